@@ -18,10 +18,11 @@ class CTalvoAppModule;
 /// The catalog's shell folder inside the program, as the catalog browser lists it: "Talvo Catalog" under the
 /// computer folder, over the catalog at its usual place, the watcher started beside the programs when none runs.
 /// Once something has read the catalog, its changes are announced to the windows that listen (the open dialog
-/// refreshes on them). Listed for as long as the object lives. Thread rule: the user-interface thread.
+/// refreshes on them). Its lists and menus speak the module's current language. Listed for as long as the object
+/// lives. Thread rule: the user-interface thread.
 class CatalogFolderRegistration {
 public:
-    CatalogFolderRegistration();
+    explicit CatalogFolderRegistration(const CTalvoAppModule& module);
     ~CatalogFolderRegistration();
     CatalogFolderRegistration(const CatalogFolderRegistration&) = delete;
     CatalogFolderRegistration& operator=(const CatalogFolderRegistration&) = delete;
@@ -35,7 +36,7 @@ private:
 };
 
 /// Lists the catalog under the computer folder for the program's dialogs.
-std::unique_ptr<CatalogFolderRegistration> RegisterCatalogFolder();
+std::unique_ptr<CatalogFolderRegistration> RegisterCatalogFolder(const CTalvoAppModule& module);
 
 /// The open dialog's names of event folders: the event of that name (or short name) as lists show it, in the
 /// module's language; none for a folder that names no known event.
