@@ -423,8 +423,9 @@ void MainFrame::applyButtonTexts(QAction* button, cmd::Id id)
 {
     const QAction* main = action(id);
     const std::u16string_view tip = SplitPrompt(m_services.module.LoadString(id)).tip;
-    button->setText(main->text());
-    button->setToolTip(tip.empty() ? main->text() : platform::ui::qtext(tip));
+    const QString shown = platform::ui::qtext(ToolButtonText(platform::ui::text16(main->text())));
+    button->setText(shown);
+    button->setToolTip(tip.empty() ? shown : platform::ui::qtext(tip));
     button->setStatusTip(main->statusTip());
 }
 
