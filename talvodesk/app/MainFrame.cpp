@@ -3,6 +3,7 @@
 #include "platform/fs/ProgramFolder.h"
 #include "talvodesk/app/FrameDialogs.h"
 #include "talvodesk/app/FramePrinting.h"
+#include "talvodesk/app/KeyNames.h"
 #include "talvodesk/app/MenuLayout.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/ResText.h"
@@ -206,6 +207,7 @@ MainFrame::MainFrame(Services services)
     }
     setWindowTitle(text(kTitle));
     setObjectName(QStringLiteral("MainFrame"));
+    QCoreApplication::installTranslator(new KeyNames(m_services.module, this));
     if (m_root) {
         m_settings = LoadFrameSettings(*m_root);
     }

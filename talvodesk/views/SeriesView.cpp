@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,8 +52,8 @@ QString commandText(cmd::Id id, bool hidden, const std::function<std::u16string(
     }
     QString label = QString::fromStdU16String(std::u16string(text));
     if (!command->key.empty()) {
-        label +=
-            QLatin1Char('\t') + QString::fromLatin1(command->key.data(), static_cast<qsizetype>(command->key.size()));
+        const QKeySequence key(QString::fromLatin1(command->key.data(), static_cast<qsizetype>(command->key.size())));
+        label += QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
     }
     return label;
 }

@@ -462,6 +462,24 @@ TEST_F(LanguageProgramTest, ToolButtonsShowTheirCommandsWithoutTheMenusMnemonic)
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageProgramTest, ThePracticeMenuNamesItsKeysInTheUsersLanguage)
+{
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        frame.runCommand(languageCommand(1049));
+        QMenu* practice = frame.menuBar()->actions().at(2)->menu();
+        practice->adjustSize();
+        DrawnText drawn;
+        practice->render(&drawn);
+        std::vector<std::string> texts;
+        for (const QString& run : drawn.runs) {
+            texts.push_back(run.toStdString());
+        }
+        EXPECT_THAT(texts, ::testing::IsSupersetOf({"Пробел", "Ввод"}));
+        EXPECT_THAT(texts, ::testing::Not(::testing::Contains(::testing::AnyOf("Space", "Return"))));
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)
 {
     const auto arabic = StringTable::load(platform::fs::dataFolder("lang") / "talvoara.lang");
