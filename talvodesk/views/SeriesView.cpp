@@ -161,6 +161,7 @@ CSeriesView::CSeriesView(Services services, QWidget* parent)
             m_logic.OnScrollTo(false, value);
         }
     });
+    m_logic.SetRightToLeft(isRightToLeft());
 }
 
 CSeriesView::~CSeriesView()
@@ -280,6 +281,15 @@ void CSeriesView::showShotMenu()
 void CSeriesView::setRowCursor(bool onRow)
 {
     viewport()->setCursor(onRow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CSeriesView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // A right-to-left bar shows position 0 at its right end, where the mirrored list starts.
+        m_logic.SetRightToLeft(isRightToLeft());
+    }
 }
 
 void CSeriesView::paintEvent(QPaintEvent* event)
