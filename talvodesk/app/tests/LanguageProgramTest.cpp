@@ -33,6 +33,7 @@
 #include <QGlyphRun>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEngine>
@@ -259,6 +260,17 @@ std::set<std::pair<std::uint32_t, std::uint32_t>> sharedMnemonics(const StringTa
     return pairs;
 }
 
+/// Over the program's own device class, which needs a sensor.
+void registerFakeDevice()
+{
+    platform::com::ClassTable::instance().registerClass(
+        {talvolink::CLSID_TalvoDevice, "Test.TalvoDevice.1", "Test.TalvoDevice", [](REFIID riid, void** object) {
+             auto device = platform::com::makeComObject<testsupport::FakeTalvoDevice>();
+             device->lookupFinds = true;
+             return device->QueryInterface(riid, object);
+         }});
+}
+
 /// Runs `open`, which should show one window modally; `look` sees it once it is up, and then it is closed. False when
 /// no window came.
 bool whileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& look)
@@ -480,6 +492,47 @@ TEST_F(LanguageProgramTest, ThePracticeMenuNamesItsKeysInTheUsersLanguage)
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageProgramTest, AnEventNameKeepsItsOwnDirectionInARightToLeftList)
+{
+    // The start-practice dialog lists the device's serial ports, so that it stays open.
+    COptions options;
+    options.enableRS232 = 1;
+    ASSERT_TRUE(options.Save(*OpenSettingsRoot()).hasValue());
+    QString shown;
+    QFont font;
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        registerFakeDevice();
+        frame.runCommand(languageCommand(kArabic));
+        EXPECT_TRUE(whileModal([&] { frame.runCommand(cmd::StartPractice); },
+                               [&](QWidget& dialog) {
+                                   auto* events = dialog.findChild<QListWidget*>(QStringLiteral("1004"));
+                                   ASSERT_NE(events, nullptr);
+                                   font = events->font();
+                                   const auto found = events->findItems(QStringLiteral("Rapid Fire Pistol 10 s, .22"),
+                                                                        Qt::MatchContains);
+                                   ASSERT_FALSE(found.isEmpty());
+                                   shown = found.front()->text();
+                               }));
+        frame.runCommand(languageCommand(kEnglish));
+    });
+    EXPECT_EQ(code, 0);
+    // Drawn in the list's right-to-left paragraph: ".22" reads ".22", and the calibre follows the name.
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Where a character is drawn: the middle of the cursor positions before and after it.
+    const auto x = [&line](qsizetype at) {
+        return (line.cursorToX(static_cast<int>(at)) + line.cursorToX(static_cast<int>(at + 1))) / 2;
+    };
+    const qsizetype point = shown.indexOf(QStringLiteral(".22"));
+    EXPECT_LT(x(point), x(point + 1)) << "the point stands after 22";
+    EXPECT_LT(x(shown.indexOf(QStringLiteral("Rapid"))), x(shown.indexOf(QLatin1Char('(')))) << "the calibre leads";
+}
+
 TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)
 {
     const auto arabic = StringTable::load(platform::fs::dataFolder("lang") / "talvoara.lang");
@@ -686,13 +739,7 @@ TEST_F(LanguageProgramTest, EveryDialogsTextsFitInEveryShippedLanguageOfTheLonge
                                   {"Arabic", kArabic},   {"Japanese", 1041},  {"Thai", 1054}};
     std::cout << "screenshots: " << screenshotFolder().string() << '\n';
     const int code = testsupport::RunProgramWith({file.string()}, dialogs, [&](MainFrame& frame) {
-        // Over the program's own device class, which needs a sensor.
-        platform::com::ClassTable::instance().registerClass(
-            {talvolink::CLSID_TalvoDevice, "Test.TalvoDevice.1", "Test.TalvoDevice", [](REFIID riid, void** object) {
-                 auto device = platform::com::makeComObject<testsupport::FakeTalvoDevice>();
-                 device->lookupFinds = true;
-                 return device->QueryInterface(riid, object);
-             }});
+        registerFakeDevice();
         for (const Language& language : languages) {
             if (!shippedTable(language.locale)) {
                 std::cout << "no " << language.name << " table ships: its dialogs are not looked at\n";
