@@ -158,7 +158,7 @@ CSeriesView::CSeriesView(Services services, QWidget* parent)
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_settingBars) {
-            m_logic.OnScrollTo(false, value);
+            m_logic.OnScrollTo(false, fromLeftOrRight(value));
         }
     });
     m_logic.SetRightToLeft(isRightToLeft());
@@ -206,16 +206,23 @@ void CSeriesView::setScrollBars(const SeriesScrollBars& bars)
     // The shot list keeps its vertical bar, disabled when all fits; the series grid never scrolls.
     setVerticalScrollBarPolicy(bars.verticalShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(bars.verticalShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const auto apply = [](QScrollBar* bar, LONG maximum, LONG page, LONG position) {
+    const auto apply = [](QScrollBar* bar, LONG maximum, LONG page) {
         // Qt's maximum is the last position, not the last pixel of the content.
         bar->setRange(0, static_cast<int>(std::max<LONG>(0, maximum - page + 1)));
         bar->setPageStep(static_cast<int>(std::max<LONG>(1, page)));
         bar->setSingleStep(10);
-        bar->setValue(static_cast<int>(position));
     };
-    apply(verticalScrollBar(), bars.verticalMaximum, bars.verticalPage, bars.verticalPosition);
-    apply(horizontalScrollBar(), bars.horizontalMaximum, bars.horizontalPage, bars.horizontalPosition);
+    apply(verticalScrollBar(), bars.verticalMaximum, bars.verticalPage);
+    verticalScrollBar()->setValue(static_cast<int>(bars.verticalPosition));
+    apply(horizontalScrollBar(), bars.horizontalMaximum, bars.horizontalPage);
+    horizontalScrollBar()->setValue(fromLeftOrRight(static_cast<int>(bars.horizontalPosition)));
     m_settingBars = false;
+}
+
+int CSeriesView::fromLeftOrRight(int position) const
+{
+    // Qt's bar counts from its left end in either direction; a right-to-left list starts at the right.
+    return isRightToLeft() ? horizontalScrollBar()->maximum() - position : position;
 }
 
 void CSeriesView::repaint(const platform::gfx::Rect* client)
@@ -287,7 +294,7 @@ void CSeriesView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange) {
-        // A right-to-left bar shows position 0 at its right end, where the mirrored list starts.
+        // The list mirrors its blocks and columns.
         m_logic.SetRightToLeft(isRightToLeft());
     }
 }

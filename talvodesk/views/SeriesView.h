@@ -80,6 +80,9 @@ private:
     void showShotMenu() override;
     void setRowCursor(bool onRow) override;
 
+    /// The list's horizontal position as the bar's value, and back: the same number both ways.
+    int fromLeftOrRight(int position) const;
+
     Services m_services;
     QImage m_measureImage;
     std::unique_ptr<platform::gfx::DrawContextQt> m_measure;
