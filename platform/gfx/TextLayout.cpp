@@ -90,46 +90,45 @@ std::size_t skipSpaces(std::u16string_view text, std::size_t from)
     return from;
 }
 
-// Greedy word wrap of one paragraph into lines no wider than maxWidth where the words allow it.
+// Greedy word wrap of one paragraph into lines no wider than maxWidth where the words allow it. A line is measured
+// only up to the ends of its words: letters cut from the rest of their word may be shaped wider than inside it (an
+// Arabic letter takes its final form), so a line that fits whole would break where it was cut.
 void wrapParagraph(std::u16string_view paragraph, LONG maxWidth, bool breakWords, const LineMeasure& measure,
                    std::vector<std::u16string_view>& lines)
 {
+    const auto wordEnd = [&](std::size_t from) { return std::min(paragraph.find(u' ', from), paragraph.size()); };
     std::size_t start = 0;
     do {
-        std::size_t lineEnd = start;   // end of the line before the last space run
-        std::size_t nextStart = start; // first character after that space run
-        std::size_t spaceRun = start;
-        std::size_t i = start;
-        for (; i < paragraph.size(); ++i) {
-            if (paragraph[i] == u' ') {
-                if (i == start || paragraph[i - 1] != u' ') {
-                    spaceRun = i;
-                }
-                continue;
-            }
-            if (i > start && paragraph[i - 1] == u' ' && spaceRun > start) {
-                lineEnd = spaceRun;
-                nextStart = i;
-            }
-            if (measure.width(paragraph.substr(start, i + 1 - start)) > maxWidth) {
+        std::size_t lineEnd = start; // end of the last word that fits
+        std::size_t next = start;    // first character of the word that does not
+        bool full = false;
+        for (std::size_t word = skipSpaces(paragraph, start); word < paragraph.size();
+             word = skipSpaces(paragraph, lineEnd)) {
+            if (measure.width(paragraph.substr(start, wordEnd(word) - start)) > maxWidth) {
+                full = true;
+                next = word;
                 break;
             }
+            lineEnd = wordEnd(word);
         }
-        if (i == paragraph.size()) {
+        if (!full) {
             lines.push_back(paragraph.substr(start));
             return;
         }
         if (lineEnd > start) {
             lines.push_back(paragraph.substr(start, lineEnd - start));
-            start = nextStart;
+            start = next;
         } else if (breakWords) {
-            const std::size_t end = std::max(i, start + 1);
+            // The first word alone is too wide: as many of its characters as fit, at least one.
+            std::size_t end = next + 1;
+            while (end < wordEnd(next) && measure.width(paragraph.substr(start, end + 1 - start)) <= maxWidth) {
+                ++end;
+            }
             lines.push_back(paragraph.substr(start, end - start));
             start = end;
         } else {
-            const std::size_t end = std::min(paragraph.find(u' ', i), paragraph.size());
-            lines.push_back(paragraph.substr(start, end - start));
-            start = skipSpaces(paragraph, end);
+            lines.push_back(paragraph.substr(start, wordEnd(next) - start));
+            start = skipSpaces(paragraph, wordEnd(next));
         }
     } while (start < paragraph.size());
 }

@@ -3,6 +3,7 @@
 #include "platform/fs/ProgramFolder.h"
 #include "talvodesk/app/FrameDialogs.h"
 #include "talvodesk/app/FramePrinting.h"
+#include "talvodesk/app/KeyNames.h"
 #include "talvodesk/app/MenuLayout.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/ResText.h"
@@ -206,6 +207,7 @@ MainFrame::MainFrame(Services services)
     }
     setWindowTitle(text(kTitle));
     setObjectName(QStringLiteral("MainFrame"));
+    QCoreApplication::installTranslator(new KeyNames(m_services.module, this));
     if (m_root) {
         m_settings = LoadFrameSettings(*m_root);
     }
@@ -423,8 +425,9 @@ void MainFrame::applyButtonTexts(QAction* button, cmd::Id id)
 {
     const QAction* main = action(id);
     const std::u16string_view tip = SplitPrompt(m_services.module.LoadString(id)).tip;
-    button->setText(main->text());
-    button->setToolTip(tip.empty() ? main->text() : platform::ui::qtext(tip));
+    const QString shown = platform::ui::qtext(ToolButtonText(platform::ui::text16(main->text())));
+    button->setText(shown);
+    button->setToolTip(tip.empty() ? shown : platform::ui::qtext(tip));
     button->setStatusTip(main->statusTip());
 }
 

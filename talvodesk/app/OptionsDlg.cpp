@@ -7,7 +7,10 @@
 #include "platform/ui/QtText.h"
 
 #include <QDialogButtonBox>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace talvodesk {
 
@@ -32,7 +35,13 @@ COptionsDlg::COptionsDlg(COptions& options, const TextLookup& texts, const platf
     layout->addWidget(m_view, 1);
     layout->addWidget(makeOkCancel(*this, texts));
 
-    setMinimumSize(TemplateMinimumSize(*this, kWidthUnits, kHeightUnits));
+    // Never narrower than the template, nor than the rows (a long translation would scroll sideways), unless the
+    // screen is.
+    QSize minimum = TemplateMinimumSize(*this, kWidthUnits, kHeightUnits);
+    if (const QScreen* shown = screen()) {
+        minimum.setWidth(std::min(minimum.width(), shown->availableGeometry().width()));
+    }
+    setMinimumSize(minimum);
     resize(minimumSize());
     if (!RestoreWindowRect(*this, m_settingsRoot, kRectValue)) {
         CentreOnOwner(*this);

@@ -13,6 +13,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionSpinBox>
 
+#include <algorithm>
+#include <memory>
+#include <variant>
+
 namespace talvodesk {
 
 namespace {
@@ -120,9 +124,41 @@ CTalvoOptionsTreeViewCtr::CTalvoOptionsTreeViewCtr(TalvoOptionsTree& model, Colo
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentItemChanged(current); });
     rebuild();
+    m_widestRow = widestRow();
     if (topLevelItemCount() > 0) {
         scrollToItem(topLevelItem(0), QAbstractItemView::PositionAtTop);
     }
+}
+
+QSize CTalvoOptionsTreeViewCtr::minimumSizeHint() const
+{
+    QSize hint = QTreeWidget::minimumSizeHint();
+    hint.setWidth(std::max(hint.width(), m_widestRow + 2 * frameWidth() +
+                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    return hint;
+}
+
+int CTalvoOptionsTreeViewCtr::widestRow()
+{
+    int widest = 0;
+    for (const auto& [id, item] : m_items) {
+        int level = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
+            ++level;
+        }
+        int width = item->sizeHint(0).width();
+        const auto& segments = m_model.tree().segments(id);
+        if (std::any_of(segments.begin(), segments.end(),
+                        [](const OptionSegment& segment) { return std::holds_alternative<OptionField>(segment); })) {
+            // Measured only: these editors never open, so the open ones are left as they were.
+            const std::size_t open = m_editors.size();
+            const std::unique_ptr<QWidget> edited(makeRow(id, true));
+            m_editors.erase(m_editors.begin() + static_cast<std::ptrdiff_t>(open), m_editors.end());
+            width = std::max(width, edited->sizeHint().width());
+        }
+        widest = std::max(widest, level * indentation() + width);
+    }
+    return widest;
 }
 
 void CTalvoOptionsTreeViewCtr::commitEditors()

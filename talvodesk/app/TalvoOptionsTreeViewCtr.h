@@ -30,6 +30,8 @@ public:
     QTreeWidgetItem* itemOf(OptionsTree::ItemId id) const;
     /// Rebuilds now what a change asked to rebuild later.
     void flush();
+    /// Wide enough for the widest row, also with its editors open, so that no row scrolls sideways.
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,6 +50,8 @@ private:
     };
 
     void rebuild();
+    /// The widest row as built, each as shown and, where it has values, with its editors open.
+    int widestRow();
     void scheduleRebuild();
     void addChildren(QTreeWidgetItem* parent, OptionsTree::ItemId id);
     QWidget* makeRow(OptionsTree::ItemId id, bool withEditors);
@@ -75,6 +79,7 @@ private:
     std::optional<OptionsTree::ItemId> m_dragged;
     QPoint m_pressPosition;
     bool m_dragging = false;
+    int m_widestRow = 0;
 };
 
 } // namespace talvodesk

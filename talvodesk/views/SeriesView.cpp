@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,8 +52,8 @@ QString commandText(cmd::Id id, bool hidden, const std::function<std::u16string(
     }
     QString label = QString::fromStdU16String(std::u16string(text));
     if (!command->key.empty()) {
-        label +=
-            QLatin1Char('\t') + QString::fromLatin1(command->key.data(), static_cast<qsizetype>(command->key.size()));
+        const QKeySequence key(QString::fromLatin1(command->key.data(), static_cast<qsizetype>(command->key.size())));
+        label += QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
     }
     return label;
 }
@@ -157,9 +158,10 @@ CSeriesView::CSeriesView(Services services, QWidget* parent)
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_settingBars) {
-            m_logic.OnScrollTo(false, value);
+            m_logic.OnScrollTo(false, fromLeftOrRight(value));
         }
     });
+    m_logic.SetRightToLeft(isRightToLeft());
 }
 
 CSeriesView::~CSeriesView()
@@ -204,16 +206,23 @@ void CSeriesView::setScrollBars(const SeriesScrollBars& bars)
     // The shot list keeps its vertical bar, disabled when all fits; the series grid never scrolls.
     setVerticalScrollBarPolicy(bars.verticalShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(bars.verticalShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const auto apply = [](QScrollBar* bar, LONG maximum, LONG page, LONG position) {
+    const auto apply = [](QScrollBar* bar, LONG maximum, LONG page) {
         // Qt's maximum is the last position, not the last pixel of the content.
         bar->setRange(0, static_cast<int>(std::max<LONG>(0, maximum - page + 1)));
         bar->setPageStep(static_cast<int>(std::max<LONG>(1, page)));
         bar->setSingleStep(10);
-        bar->setValue(static_cast<int>(position));
     };
-    apply(verticalScrollBar(), bars.verticalMaximum, bars.verticalPage, bars.verticalPosition);
-    apply(horizontalScrollBar(), bars.horizontalMaximum, bars.horizontalPage, bars.horizontalPosition);
+    apply(verticalScrollBar(), bars.verticalMaximum, bars.verticalPage);
+    verticalScrollBar()->setValue(static_cast<int>(bars.verticalPosition));
+    apply(horizontalScrollBar(), bars.horizontalMaximum, bars.horizontalPage);
+    horizontalScrollBar()->setValue(fromLeftOrRight(static_cast<int>(bars.horizontalPosition)));
     m_settingBars = false;
+}
+
+int CSeriesView::fromLeftOrRight(int position) const
+{
+    // Qt's bar counts from its left end in either direction; a right-to-left list starts at the right.
+    return isRightToLeft() ? horizontalScrollBar()->maximum() - position : position;
 }
 
 void CSeriesView::repaint(const platform::gfx::Rect* client)
@@ -279,6 +288,15 @@ void CSeriesView::showShotMenu()
 void CSeriesView::setRowCursor(bool onRow)
 {
     viewport()->setCursor(onRow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CSeriesView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // The list mirrors its blocks and columns.
+        m_logic.SetRightToLeft(isRightToLeft());
+    }
 }
 
 void CSeriesView::paintEvent(QPaintEvent* event)

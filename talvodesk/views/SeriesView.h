@@ -51,6 +51,7 @@ public:
     QMenu* shotMenu() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -78,6 +79,9 @@ private:
     void timersChanged(std::optional<std::chrono::milliseconds> deadline) override;
     void showShotMenu() override;
     void setRowCursor(bool onRow) override;
+
+    /// The list's horizontal position as the bar's value, and back: the same number both ways.
+    int fromLeftOrRight(int position) const;
 
     Services m_services;
     QImage m_measureImage;

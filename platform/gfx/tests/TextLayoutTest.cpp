@@ -117,5 +117,28 @@ TEST(TextLayoutTest, WordBreakWrapsAtSpaces)
     }
 }
 
+/// Measures like a joining script: a "b" that ends the text measured takes a final form 15 wider than its form
+/// inside a word, as an Arabic letter cut from the rest of its word does.
+class JoiningMeasure final : public TextMeasure {
+public:
+    TextMetrics metrics(const Font& font) const override { return m_fixed.metrics(font); }
+    LONG width(const Font& font, std::u16string_view text) const override
+    {
+        return m_fixed.width(font, text) + (!text.empty() && text.back() == u'b' ? 15 : 0);
+    }
+
+private:
+    testing::FixedMeasure m_fixed;
+};
+
+TEST(TextLayoutTest, ALineIsMeasuredAtTheEndsOfItsWordsOnly)
+{
+    // "ab ba" is 50 wide whole, while "ab b" measures 55: the measured width of the whole must keep one line.
+    const JoiningMeasure measure;
+    const TextLayout layout = layoutText(u"ab ba", {0, 0, 50, 100}, DT_WORDBREAK | DT_EDITCONTROL, Font{}, measure);
+    ASSERT_EQ(1U, layout.runs.size());
+    EXPECT_TRUE(layout.runs[0].text == u"ab ba");
+}
+
 } // namespace
 } // namespace platform::gfx

@@ -1,9 +1,12 @@
 #include "talvodesk/app/FrameDialogs.h"
 #include "talvodesk/app/MainFrame.h"
+#include "talvodesk/app/MenuLayout.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/core/frame/CommandTable.h"
 #include "talvodesk/core/frame/LanguageCommands.h"
+#include "talvodesk/core/frame/MenuTrimming.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
@@ -28,9 +31,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGlyphRun>
+#include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -40,12 +46,17 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +121,154 @@ QString toolTipOf(MainFrame& frame, cmd::Id id)
         }
     }
     return QStringLiteral("(no button)");
+}
+
+/// The text the main tool bar's button of `id` shows.
+QString buttonTextOf(MainFrame& frame, cmd::Id id)
+{
+    auto* bar = frame.findChild<QToolBar*>(QStringLiteral("MainToolBar"));
+    for (QAction* button : bar->actions()) {
+        if (button->data().toInt() == id) {
+            const auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(button));
+            return widget != nullptr ? widget->text() : QStringLiteral("(no tool button)");
+        }
+    }
+    return QStringLiteral("(no button)");
+}
+
+/// A paint device that keeps the text a widget draws, run by run as Qt shapes and draws it.
+class DrawnText final : public QPaintDevice {
+public:
+    std::vector<QString> runs;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 500;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(std::vector<QString>& runs) : QPaintEngine(AllFeatures), m_runs(runs) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_runs.push_back(item.text()); }
+        // Nothing but text is kept.
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+
+    private:
+        std::vector<QString>& m_runs;
+    };
+    mutable Engine m_engine{runs};
+};
+
+/// Where a drawn run starts or ends between two characters of a word of `shown`, marked with "|". Qt shapes each
+/// run apart, so letters on either side of such a cut lose the forms that join them.
+std::set<std::string> wordsCut(const QString& shown, const std::vector<QString>& runs)
+{
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark(); };
+    std::set<std::string> cuts;
+    for (const QString& run : runs) {
+        const qsizetype start = shown.indexOf(run);
+        for (const qsizetype edge : {start, start + run.size()}) {
+            if (start >= 0 && edge > 0 && edge < shown.size() && inWord(shown[edge - 1]) && inWord(shown[edge])) {
+                cuts.insert((shown.left(edge) + QLatin1Char('|') + shown.mid(edge)).toStdString());
+            }
+        }
+    }
+    return cuts;
+}
+
+/// Every menu of the menu bar as the string-table numbers of its items: the bar's own titles, each popup with the
+/// titles of its submenus, and each submenu.
+std::vector<std::vector<std::uint32_t>> menuTexts()
+{
+    std::vector<std::vector<std::uint32_t>> menus;
+    std::vector<std::uint32_t> bar;
+    for (const MenuPopup& popup : MainMenu()) {
+        bar.push_back(popup.title);
+        std::vector<std::uint32_t> items;
+        for (const cmd::Id id : popup.items) {
+            if (id == kSubmenuItem) {
+                items.push_back(popup.submenuTitle);
+            } else if (const CommandInfo* command = FindCommand(id)) {
+                items.push_back(command->text);
+            }
+        }
+        menus.push_back(items);
+        std::vector<std::uint32_t> submenu;
+        for (const cmd::Id id : popup.submenu) {
+            if (const CommandInfo* command = FindCommand(id)) {
+                submenu.push_back(command->text);
+            }
+        }
+        menus.push_back(submenu);
+    }
+    menus.push_back(bar);
+    return menus;
+}
+
+/// The pairs of items of `menu` whose texts give Qt the same mnemonic key.
+std::set<std::pair<std::uint32_t, std::uint32_t>> sharedMnemonics(const StringTable& table,
+                                                                  const std::vector<std::uint32_t>& menu)
+{
+    std::map<QString, std::vector<std::uint32_t>> byKey;
+    for (const std::uint32_t number : menu) {
+        const std::u16string* text = table.find(number);
+        const QKeySequence key = QKeySequence::mnemonic(text ? QString::fromStdU16String(*text) : QString());
+        if (!key.isEmpty()) {
+            byKey[key.toString()].push_back(number);
+        }
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (const auto& [key, numbers] : byKey) {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+                pairs.emplace(numbers[i], numbers[j]);
+            }
+        }
+    }
+    return pairs;
+}
+
+/// Over the program's own device class, which needs a sensor.
+void registerFakeDevice()
+{
+    platform::com::ClassTable::instance().registerClass(
+        {talvolink::CLSID_TalvoDevice, "Test.TalvoDevice.1", "Test.TalvoDevice", [](REFIID riid, void** object) {
+             auto device = platform::com::makeComObject<testsupport::FakeTalvoDevice>();
+             device->lookupFinds = true;
+             return device->QueryInterface(riid, object);
+         }});
 }
 
 /// Runs `open`, which should show one window modally; `look` sees it once it is up, and then it is closed. False when
@@ -290,6 +449,141 @@ TEST_F(LanguageProgramTest, ArabicMirrorsTheProgramAndItsLaterDialogsAndEnglishR
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageProgramTest, ToolButtonsShowTheirCommandsWithoutTheMenusMnemonic)
+{
+    const struct {
+        LCID locale;
+        cmd::Id command;
+        const char16_t* shown;
+    } buttons[] = {
+        {1041, cmd::StartPractice, u"練習を開始"},
+        {1041, cmd::FileOpen, u"開く"},
+        {1041, cmd::FileSave, u"保存"},
+        {2052, cmd::FileOpen, u"打开"},
+        {kArabic, cmd::FileOpen, u"فتح"},
+        {kGerman, cmd::FileOpen, u"Öffnen"},
+    };
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const auto& button : buttons) {
+            SCOPED_TRACE(button.locale);
+            frame.runCommand(languageCommand(button.locale));
+            EXPECT_EQ(buttonTextOf(frame, button.command).toStdString(),
+                      QString::fromStdU16String(button.shown).toStdString());
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, ThePracticeMenuNamesItsKeysInTheUsersLanguage)
+{
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        frame.runCommand(languageCommand(1049));
+        QMenu* practice = frame.menuBar()->actions().at(2)->menu();
+        practice->adjustSize();
+        DrawnText drawn;
+        practice->render(&drawn);
+        std::vector<std::string> texts;
+        for (const QString& run : drawn.runs) {
+            texts.push_back(run.toStdString());
+        }
+        EXPECT_THAT(texts, ::testing::IsSupersetOf({"Пробел", "Ввод"}));
+        EXPECT_THAT(texts, ::testing::Not(::testing::Contains(::testing::AnyOf("Space", "Return"))));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, AnEventNameKeepsItsOwnDirectionInARightToLeftList)
+{
+    // The start-practice dialog lists the device's serial ports, so that it stays open.
+    COptions options;
+    options.enableRS232 = 1;
+    ASSERT_TRUE(options.Save(*OpenSettingsRoot()).hasValue());
+    QString shown;
+    QFont font;
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        registerFakeDevice();
+        frame.runCommand(languageCommand(kArabic));
+        EXPECT_TRUE(whileModal([&] { frame.runCommand(cmd::StartPractice); },
+                               [&](QWidget& dialog) {
+                                   auto* events = dialog.findChild<QListWidget*>(QStringLiteral("1004"));
+                                   ASSERT_NE(events, nullptr);
+                                   font = events->font();
+                                   const auto found = events->findItems(QStringLiteral("Rapid Fire Pistol 10 s, .22"),
+                                                                        Qt::MatchContains);
+                                   ASSERT_FALSE(found.isEmpty());
+                                   shown = found.front()->text();
+                               }));
+        frame.runCommand(languageCommand(kEnglish));
+    });
+    EXPECT_EQ(code, 0);
+    // Drawn in the list's right-to-left paragraph: ".22" reads ".22", and the calibre follows the name.
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Where a character is drawn: the middle of the cursor positions before and after it.
+    const auto x = [&line](qsizetype at) {
+        return (line.cursorToX(static_cast<int>(at)) + line.cursorToX(static_cast<int>(at + 1))) / 2;
+    };
+    const qsizetype point = shown.indexOf(QStringLiteral(".22"));
+    EXPECT_LT(x(point), x(point + 1)) << "the point stands after 22";
+    EXPECT_LT(x(shown.indexOf(QStringLiteral("Rapid"))), x(shown.indexOf(QLatin1Char('(')))) << "the calibre leads";
+}
+
+TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)
+{
+    const auto arabic = StringTable::load(platform::fs::dataFolder("lang") / "talvoara.lang");
+    ASSERT_TRUE(arabic) << arabic.error().detail;
+    int marked = 0;
+    for (const auto& [number, text] : arabic->texts()) {
+        const QString item = QString::fromStdU16String(text);
+        if (QKeySequence::mnemonic(item).isEmpty()) {
+            continue;
+        }
+        ++marked;
+        SCOPED_TRACE(number);
+        // Drawn as a menu item draws it: the marked letter underlined.
+        QMenu menu;
+        menu.setLayoutDirection(Qt::RightToLeft);
+        menu.addAction(item);
+        DrawnText drawn;
+        menu.render(&drawn);
+        QString shown = item;
+        shown.remove(shown.indexOf(QLatin1Char('&')), 1);
+        EXPECT_THAT(wordsCut(shown, drawn.runs), ::testing::IsEmpty());
+    }
+    EXPECT_GT(marked, 0);
+}
+
+TEST(MenuMnemonicsTest, NoTableGivesTwoItemsOfAMenuOneMnemonicUnlessEnglishDoes)
+{
+    const StringTable& english = StringTable::english();
+    const std::vector<std::vector<std::uint32_t>> menus = menuTexts();
+    int tables = 0;
+    for (const auto& entry : fs::directory_iterator(platform::fs::dataFolder("lang"))) {
+        if (entry.path().extension() != ".lang" || entry.path().stem().extension() == ".en") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        ++tables;
+        const auto table = StringTable::load(entry.path());
+        ASSERT_TRUE(table) << table.error().detail;
+        for (const std::vector<std::uint32_t>& menu : menus) {
+            const auto allowed = sharedMnemonics(english, menu);
+            for (const auto& [first, second] : sharedMnemonics(*table, menu)) {
+                if (!allowed.contains({first, second})) {
+                    ADD_FAILURE() << tableText(*table, first, 0).toStdString() << " and "
+                                  << tableText(*table, second, 0).toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(tables, 0);
+}
+
 TEST(ScriptFontsTest, EveryScriptOfTheShippedLanguagesIsDrawnWithGlyphsOfAnInstalledFont)
 {
     const struct {
@@ -445,13 +739,7 @@ TEST_F(LanguageProgramTest, EveryDialogsTextsFitInEveryShippedLanguageOfTheLonge
                                   {"Arabic", kArabic},   {"Japanese", 1041},  {"Thai", 1054}};
     std::cout << "screenshots: " << screenshotFolder().string() << '\n';
     const int code = testsupport::RunProgramWith({file.string()}, dialogs, [&](MainFrame& frame) {
-        // Over the program's own device class, which needs a sensor.
-        platform::com::ClassTable::instance().registerClass(
-            {talvolink::CLSID_TalvoDevice, "Test.TalvoDevice.1", "Test.TalvoDevice", [](REFIID riid, void** object) {
-                 auto device = platform::com::makeComObject<testsupport::FakeTalvoDevice>();
-                 device->lookupFinds = true;
-                 return device->QueryInterface(riid, object);
-             }});
+        registerFakeDevice();
         for (const Language& language : languages) {
             if (!shippedTable(language.locale)) {
                 std::cout << "no " << language.name << " table ships: its dialogs are not looked at\n";

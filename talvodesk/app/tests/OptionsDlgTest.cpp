@@ -8,6 +8,7 @@
 #include "talvodesk/core/options/Settings.h"
 #include "talvodesk/core/options/StringTable.h"
 
+#include "platform/fs/ProgramFolder.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
@@ -16,12 +17,16 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <variant>
+#include <vector>
 
 using namespace talvodesk;
 
@@ -269,6 +274,50 @@ TEST_F(OptionsDlgTest, TheRectangleIsSavedAndRestored)
     ASSERT_TRUE(SaveWindowRect(root, u"WindowRectOptions", vast));
     COptionsDlg hostile(options, english, &root, nullptr);
     EXPECT_GT(hostile.width(), 0);
+}
+
+/// Every item of the tree whose values open editors now, parents before their children.
+std::vector<OptionsTree::ItemId> editableItems(const OptionsTree& tree, OptionsTree::ItemId parent = OptionsTree::kRoot)
+{
+    std::vector<OptionsTree::ItemId> items;
+    for (const OptionsTree::ItemId child : tree.children(parent)) {
+        const auto& segments = tree.segments(child);
+        if (tree.areValuesEditable(child) &&
+            std::any_of(segments.begin(), segments.end(),
+                        [](const OptionSegment& segment) { return std::holds_alternative<OptionField>(segment); })) {
+            items.push_back(child);
+        }
+        const std::vector<OptionsTree::ItemId> below = editableItems(tree, child);
+        items.insert(items.end(), below.begin(), below.end());
+    }
+    return items;
+}
+
+TEST_F(OptionsDlgTest, EveryRowFitsTheDialogInGermanAndSpanishAlsoWhileItsValuesAreEdited)
+{
+    for (const char* file : {"talvodeu.lang", "talvoesp.lang"}) {
+        SCOPED_TRACE(file);
+        const auto table = StringTable::load(platform::fs::dataFolder("lang") / file);
+        ASSERT_TRUE(table) << table.error().detail;
+        const TextLookup texts = [&table](std::uint32_t id) {
+            const std::u16string* text = table->find(id);
+            return text != nullptr ? std::u16string_view(*text) : english(id);
+        };
+        COptions options;
+        options.traceHeading = options.autoReplay = options.enableAutoSaveAfterShot = 1;
+        COptionsDlg dialog(options, texts, &root, nullptr);
+        dialog.show();
+        CTalvoOptionsTreeViewCtr& tree = *dialog.tree();
+        QApplication::processEvents();
+        EXPECT_EQ(0, tree.horizontalScrollBar()->maximum()) << "as it opens";
+        for (const OptionsTree::ItemId id : editableItems(dialog.model().tree())) {
+            tree.setCurrentItem(tree.itemOf(id));
+            tree.flush();
+            tree.doItemsLayout();
+            EXPECT_EQ(0, tree.horizontalScrollBar()->maximum())
+                << QString::fromStdU16String(std::u16string(dialog.model().tree().text(id))).toStdString();
+        }
+    }
 }
 
 TEST_F(OptionsDlgTest, HandEditedValuesNeverUpsetTheDialog)

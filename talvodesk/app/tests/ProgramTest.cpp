@@ -323,8 +323,8 @@ TEST_F(ProgramTest, ToolBarButtonsTakeTheirIconsFromTheIconThemeOrShowTheirTexts
             const char* text;
             bool icon;
         };
-        for (const Case& c : {Case{cmd::FileOpen, "&Open...", true},
-                              Case{cmd::StartPractice, "&Start Practice...", true}, Case{cmd::Match, "Match", false}}) {
+        for (const Case& c : {Case{cmd::FileOpen, "Open", true}, Case{cmd::StartPractice, "Start Practice", true},
+                              Case{cmd::Match, "Match", false}}) {
             SCOPED_TRACE(c.text);
             const auto actions = bar->actions();
             const auto found = std::find_if(actions.begin(), actions.end(),
@@ -548,7 +548,7 @@ TEST_F(ProgramTest, SwitchingToGermanAndBackReloadsTheMenusTipsAndHints)
         EXPECT_EQ(itemTexts(fileMenu()->menu()),
                   (std::vector<std::string>{"Training &starten...", "Ö&ffnen...", "&Speichern", "&Vergleich öffnen...",
                                             "Vergleich schl&ießen", "&Drucken...", "Seiten&ansicht",
-                                            "Drucker&einrichtung...", "Senden &an", "&Beenden"}));
+                                            "Drucker&einrichtung...", "Se&nden an", "&Beenden"}));
         EXPECT_EQ(toolTipOf(frame, cmd::FileOpen), "Öffnen");
         EXPECT_EQ(frame.action(cmd::StartPractice)->statusTip().toStdString(),
                   "Ein neues Training mit dem Sensor beginnen");

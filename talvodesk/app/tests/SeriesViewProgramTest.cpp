@@ -3,6 +3,7 @@
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
 #include "talvodesk/core/frame/CommandIds.h"
+#include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/testing/SeriesPractice.h"
 #include "talvodesk/views/SeriesView.h"
 
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -245,6 +247,32 @@ TEST_F(SeriesViewProgramTest, ABlockScrolledIntoViewGetsItsTargetZoomedAsTheOthe
     });
     EXPECT_EQ(0, code);
     EXPECT_TRUE(checked);
+}
+
+TEST_F(SeriesViewProgramTest, UnderArabicTheShotListStartsAtTheRightEndOfItsBar)
+{
+    const fs::path file = folder() / "sixty.talvo";
+    (void)testsupport::saveSeriesPractice(testsupport::seriesPractice("AR10", testsupport::sixtyShots()), file);
+    const int code = testsupport::RunProgramWith({file.string()}, dialogs, [&](MainFrame& frame) {
+        auto* view = frame.findChild<CSeriesView*>(QStringLiteral("SeriesView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const auto arabic = std::find_if(LanguageMenu().begin(), LanguageMenu().end(),
+                                         [](const LanguageCommand& language) { return language.locale == 1025; });
+        ASSERT_NE(arabic, LanguageMenu().end());
+        frame.runCommand(arabic->id);
+        QTest::qWait(50);
+        const SeriesViewLogic& logic = view->logic();
+        const CStatisticsRow& row = logic.group(1).series.front()->rows[0];
+        QScrollBar* bar = view->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the list is wider than its pane";
+        // The thumb at the right, the number column at the right edge; dragged left, the last column shows.
+        EXPECT_EQ(bar->maximum(), bar->value());
+        EXPECT_EQ(view->viewport()->width(), logic.ToClient(row.rect).right);
+        bar->setValue(0);
+        EXPECT_EQ(0, logic.ToClient(row.rect).left);
+    });
+    EXPECT_EQ(0, code);
 }
 
 } // namespace

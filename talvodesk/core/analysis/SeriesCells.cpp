@@ -109,13 +109,17 @@ void CTextCell::Draw(DrawContext& context, const Rect* /*update*/) const
     if (font) {
         context.setFont(*font);
     }
+    UINT shownAlign = align;
+    if (ShotListColumnTable().rightToLeft && (align & TA_CENTER) != TA_CENTER) {
+        shownAlign ^= TA_RIGHT;
+    }
     context.setTextColor(color);
     context.setBackgroundMode(BackgroundMode::Transparent);
-    context.setTextAlign(align);
+    context.setTextAlign(shownAlign);
     LONG x = content.left;
-    if ((align & TA_CENTER) == TA_CENTER) {
+    if ((shownAlign & TA_CENTER) == TA_CENTER) {
         x = (content.left + content.right) / 2;
-    } else if ((align & TA_RIGHT) != 0) {
+    } else if ((shownAlign & TA_RIGHT) != 0) {
         x = content.right;
     }
     context.textOut({x, content.top}, text);

@@ -51,14 +51,16 @@ struct ShotListColumnInfo {
     LONG width = 0;
 };
 
-/// The columns every shot-list row shares, and whether the series view has the keyboard focus (the cells choose
-/// their selection colours by it). One per process, so the same rows can be drawn by the view and by a printout.
-/// Owner (user-interface) thread only.
+/// The columns every shot-list row shares, whether the series view has the keyboard focus (the cells choose
+/// their selection colours by it) and whether it reads right to left. One per process, so the same rows can be
+/// drawn by the view and by a printout. Owner (user-interface) thread only.
 struct ShotListColumns {
     std::array<ShotListColumnInfo, kShotListColumns> columns;
     /// Which of the two flags a shown column means.
     bool expertMode = true;
     bool viewFocused = false;
+    /// The view is mirrored: a text that is not centred stands at the other side of its cell.
+    bool rightToLeft = false;
 
     bool shown(int column) const
     {

@@ -156,6 +156,15 @@ void SeriesViewLogic::LoadStrings()
     m_match = m_services.loadString(kSeriesMatchText);
 }
 
+void SeriesViewLogic::SetRightToLeft(bool rightToLeft)
+{
+    ShotListColumnTable().rightToLeft = rightToLeft;
+    if (rightToLeft != m_rightToLeft) {
+        m_rightToLeft = rightToLeft;
+        Layout(false);
+    }
+}
+
 void SeriesViewLogic::UpdateColumnVisibility()
 {
     m_shotListWidth.reset();
@@ -753,9 +762,37 @@ void SeriesViewLogic::LayoutShotList(bool refresh)
             y = group.total.rect.bottom;
         }
     }
+    if (m_rightToLeft) {
+        MirrorShotList(width);
+    }
     m_shotListExtent = {rightmost, y};
     m_shotListWidth = width;
     FitShotList(refresh);
+}
+
+void SeriesViewLogic::MirrorShotList(LONG width)
+{
+    const auto mirror = [width](Rect& rect) { rect = {width - rect.right, rect.top, width - rect.left, rect.bottom}; };
+    const auto mirrorRow = [&mirror](CStatisticsRow& row) {
+        mirror(row.rect);
+        for (CTextCell& cell : row.cells) {
+            mirror(cell.rect);
+        }
+    };
+    for (CGroup& group : m_groups) {
+        mirror(group.rect);
+        mirror(group.title.rect);
+        mirrorRow(group.total);
+        for (const auto& serie : group.series) {
+            mirror(serie->rect);
+            mirror(serie->targetRect);
+            mirrorRow(serie->header);
+            for (CStatisticsRow& row : serie->rows) {
+                mirrorRow(row);
+            }
+            mirrorRow(serie->total);
+        }
+    }
 }
 
 void SeriesViewLogic::FitShotList(bool refresh)
@@ -840,7 +877,10 @@ void SeriesViewLogic::LayoutSeries(bool refresh)
             if (!serie->visible) {
                 continue;
             }
-            const LONG left = (placed % grid.columns) * (grid.cellWidth + kSeriesGridGap);
+            LONG left = (placed % grid.columns) * (grid.cellWidth + kSeriesGridGap);
+            if (m_rightToLeft) {
+                left = client.cx - left - grid.cellWidth;
+            }
             const LONG top = (placed / grid.columns) * (grid.cellHeight + kSeriesGridGap);
             serie->targetRect = {left, top, left + grid.cellWidth, top + grid.cellHeight};
             ++placed;
@@ -954,7 +994,7 @@ void SeriesViewLogic::SetDisplayTraces(bool display)
 
 Rect SeriesViewLogic::ToClient(const Rect& content) const
 {
-    return content.translated({-m_bars.horizontalPosition, -m_bars.verticalPosition});
+    return content.translated({ContentShiftX(), -m_bars.verticalPosition});
 }
 
 void SeriesViewLogic::RepaintRow(const CStatisticsRow& row)
@@ -1121,7 +1161,7 @@ void SeriesViewLogic::EnsureSelectionVisible()
 
 const CStatisticsRow* SeriesViewLogic::RowAt(Point client) const
 {
-    const Point point{client.x + m_bars.horizontalPosition, client.y + m_bars.verticalPosition};
+    const Point point{client.x - ContentShiftX(), client.y + m_bars.verticalPosition};
     if (!m_shotListMode) {
         return nullptr;
     }
@@ -1188,7 +1228,8 @@ bool SeriesViewLogic::TranslateNavigationKey(std::uint32_t virtualKey)
         }
         return true;
     case SeriesKey::Action::Scroll:
-        (void)ScrollBy(key.amount, 0, true); // At the end already: nothing moves.
+        // The position counts from the right end of a right-to-left pane.
+        (void)ScrollBy(m_rightToLeft ? -key.amount : key.amount, 0, true); // At the end already: nothing moves.
         return true;
     case SeriesKey::Action::Step: {
         ComPtr<IShot> next;
@@ -1221,10 +1262,10 @@ void SeriesViewLogic::OnFocus(bool focused)
 void SeriesViewLogic::Paint(DrawContext& context, const Rect* update) const
 {
     StateSaver saved(context);
-    context.setViewportOrigin({-m_bars.horizontalPosition, -m_bars.verticalPosition});
+    context.setViewportOrigin({ContentShiftX(), -m_bars.verticalPosition});
     std::optional<Rect> content;
     if (update) {
-        content = update->translated({m_bars.horizontalPosition, m_bars.verticalPosition});
+        content = update->translated({-ContentShiftX(), m_bars.verticalPosition});
     }
     for (const CGroup& group : m_groups) {
         group.DrawIfVisible(context, content ? &*content : nullptr);

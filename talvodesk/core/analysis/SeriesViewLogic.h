@@ -106,6 +106,9 @@ public:
     void ApplyBreachColors();
     /// The options changed the shown columns.
     void UpdateColumnVisibility();
+    /// The pane reads right to left: blocks, columns and texts are mirrored as a right-to-left window shows what
+    /// was laid out left to right, and the horizontal position counts from the right end.
+    void SetRightToLeft(bool rightToLeft);
     void Rebuild();
 
     // The window's events.
@@ -159,6 +162,10 @@ private:
     LONG PlaceSerie(CSerie& serie, const ShotListTarget& target, LONG y, LONG width, LONG line,
                     platform::gfx::DrawContext& context);
     void LayoutSeries(bool refresh);
+    /// Moves every block, row and cell of the shot list to its mirror place in a pane `width` wide.
+    void MirrorShotList(LONG width);
+    /// How far content coordinates move right to become client coordinates.
+    LONG ContentShiftX() const { return m_rightToLeft ? m_bars.horizontalPosition : -m_bars.horizontalPosition; }
     void PlaceWindows(bool refresh);
     void ZoomTargets(bool sighting, bool match);
     void EnsureSelectionVisible();
@@ -193,6 +200,7 @@ private:
     platform::gfx::Font m_largeBold;
     bool m_shotListMode = true;
     bool m_displayTraces = false;
+    bool m_rightToLeft = false;
     std::array<std::u16string, kShotListColumns> m_headers;
     std::u16string m_missed;
     std::u16string m_titleFormat;

@@ -91,4 +91,29 @@ CommandPrompt SplitPrompt(std::u16string_view prompt)
     return {prompt.substr(0, lineBreak), prompt.substr(lineBreak + 1)};
 }
 
+std::u16string ToolButtonText(std::u16string_view menuText)
+{
+    std::u16string_view text = menuText;
+    constexpr std::u16string_view kEllipsis = u"...";
+    if (text.ends_with(kEllipsis)) {
+        text.remove_suffix(kEllipsis.size());
+    }
+    // "(&X)": four characters, the marked one being any.
+    if (text.size() >= 4 && text.substr(text.size() - 4, 2) == u"(&" && text.back() == u')') {
+        text.remove_suffix(4);
+        while (!text.empty() && text.back() == u' ') {
+            text.remove_suffix(1);
+        }
+    }
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // "&&" is an ampersand; a single "&" only marks the next character.
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
 } // namespace talvodesk

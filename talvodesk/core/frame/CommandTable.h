@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace talvodesk {
@@ -35,5 +36,10 @@ struct CommandPrompt {
     std::u16string_view tip;
 };
 CommandPrompt SplitPrompt(std::u16string_view prompt);
+
+/// A menu text as a tool button shows it: without its mnemonic, whether marked inside a word ("&Open") or, as
+/// Chinese, Japanese, Korean and Arabic menus write it, in parentheses after the text ("開く(&O)"), and without a
+/// closing ellipsis. Qt drops only the "&" itself, which leaves "開く(O)" on the button.
+std::u16string ToolButtonText(std::u16string_view menuText);
 
 } // namespace talvodesk

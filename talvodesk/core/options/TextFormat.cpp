@@ -163,6 +163,10 @@ bool GetEventDisplayName(IEventParams& event, const CTalvoAppModule& module, std
         AppendFormattedFloat(calibre, caliber, *StringTable::english().find(kCaliberFormat));
     }
     text = name + u" (" + calibre + u")";
+    if (module.m_bRTL) {
+        // First strong isolate ... pop directional isolate.
+        text = u"\u2068" + text + u"\u2069";
+    }
     return true;
 }
 

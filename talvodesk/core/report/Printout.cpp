@@ -99,4 +99,23 @@ void DrawPrintoutPage(const PrintoutPage& page, DrawContext& context)
     }
 }
 
+void MirrorPrintout(Printout& printout, LONG left, LONG right)
+{
+    const auto mirrored = [axis = left + right](const Rect& rect) {
+        return Rect{axis - rect.right, rect.top, axis - rect.left, rect.bottom};
+    };
+    for (PrintoutPage& page : printout) {
+        for (const auto& cell : page.cells) {
+            cell->rect = mirrored(cell->rect);
+            if (auto* text = dynamic_cast<CPrintoutTextCell*>(cell.get())) {
+                if ((text->format & platform::gfx::DT_CENTER) == 0) {
+                    text->format ^= platform::gfx::DT_RIGHT;
+                }
+            } else if (auto* picture = dynamic_cast<CPrintoutPictureCell*>(cell.get())) {
+                picture->clip = mirrored(picture->clip); // an empty clip stays empty
+            }
+        }
+    }
+}
+
 } // namespace talvodesk

@@ -107,4 +107,9 @@ using Printout = std::vector<PrintoutPage>;
 
 void DrawPrintoutPage(const PrintoutPage& page, platform::gfx::DrawContext& context);
 
+/// Lays pages laid out left to right out right to left, as a right-to-left window shows them: every cell moves to
+/// its mirror place between `left` and `right`, and every text that is not centred to the other side of its cell.
+/// Pictures keep their own orientation.
+void MirrorPrintout(Printout& printout, LONG left, LONG right);
+
 } // namespace talvodesk

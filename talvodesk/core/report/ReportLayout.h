@@ -93,6 +93,8 @@ public:
     void ensureRoom(LONG height);
 
     platform::gfx::Rect& layout() { return m_layout; }
+    /// The page within its margins, as every page starts.
+    const platform::gfx::Rect& pageRect() const { return m_pageRect; }
     const ReportUnits& units() const { return m_units; }
     const ReportFonts& fonts() const { return m_fonts; }
     PrintoutPage& page() { return m_printout.back(); }

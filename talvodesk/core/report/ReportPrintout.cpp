@@ -240,6 +240,14 @@ void addChartSections(const ReportRequest& request, ReportBuilder& builder)
                      });
 }
 
+/// Pages are laid out left to right; a right-to-left language reads them mirrored.
+void finishDirection(const ReportRequest& request, const ReportBuilder& builder, Printout& printout)
+{
+    if (request.module.m_bRTL) {
+        MirrorPrintout(printout, builder.pageRect().left, builder.pageRect().right);
+    }
+}
+
 } // namespace
 
 bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Printout& printout)
@@ -284,6 +292,7 @@ bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Print
         }
         addChartSections(request, builder);
     }
+    finishDirection(request, builder, printout);
     return true;
 }
 
@@ -334,6 +343,7 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
         printout.clear();
         return false;
     }
+    finishDirection(request, builder, printout);
     return true;
 }
 

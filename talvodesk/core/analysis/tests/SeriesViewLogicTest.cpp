@@ -10,6 +10,7 @@
 
 #include "interfaces/talvodata/IEventParams.h"
 #include "platform/com/Bstr.h"
+#include "platform/gfx/Color.h"
 #include "platform/gfx/DrawContextQt.h"
 #include "platform/time/ManualClock.h"
 
@@ -183,6 +184,9 @@ protected:
             add("AR10", SeriesShot{}, i);
         }
     }
+
+    // The cells' direction is the process's.
+    ~SeriesViewLogicTest() override { ShotListColumnTable().rightToLeft = false; }
 
     static std::u16string english(std::uint32_t id) { return std::u16string(StringTable::englishText(id)); }
 
@@ -426,6 +430,66 @@ TEST_F(SeriesViewLogicTest, ShotListLaysOutBesideOrAboveAndSeriesModeFillsThePan
     EXPECT_EQ((platform::gfx::Rect{0, 0, 296, 200}), series[0]->targetRect);
     EXPECT_EQ((platform::gfx::Rect{602, 0, 898, 200}), series[2]->targetRect);
     EXPECT_FALSE(logic.RowAt({10, 10}));
+}
+
+/// The box of what is drawn over `background` in `area`.
+platform::gfx::Rect inkIn(const QImage& image, const platform::gfx::Rect& area, COLORREF background)
+{
+    const QRgb paper =
+        qRgb(platform::gfx::redOf(background), platform::gfx::greenOf(background), platform::gfx::blueOf(background));
+    platform::gfx::Rect ink{area.right, area.bottom, area.left, area.top};
+    for (LONG y = std::max<LONG>(0, area.top); y < std::min<LONG>(image.height(), area.bottom); ++y) {
+        for (LONG x = std::max<LONG>(0, area.left); x < std::min<LONG>(image.width(), area.right); ++x) {
+            if (image.pixel(static_cast<int>(x), static_cast<int>(y)) != paper) {
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(SeriesViewLogicTest, ARightToLeftPaneDrawsTheShotListAndTheSeriesGridMirrored)
+{
+    startWithShots(12);
+    host.size = {300, 700};
+    logic.SetRightToLeft(true);
+    const CSerie& serie = *logic.group(1).series.front();
+    const CStatisticsRow& first = serie.rows[0];
+    // The number column at the right edge, the columns the pane cannot hold beyond its left edge.
+    ASSERT_GT(host.bars.horizontalMaximum, 300);
+    EXPECT_EQ(300, logic.ToClient(first.cells[ColumnIndex].rect).right);
+    const platform::gfx::Rect last = first.cells[ColumnBreachFromAap].rect;
+    EXPECT_LT(logic.ToClient(last).right, 0);
+    EXPECT_EQ(&first, logic.RowAt({298, logic.ToClient(first.rect).top}));
+
+    // Drawn: the shot's number at the right of its cell, the group's title at the right of the pane.
+    QImage image(300, 700, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        platform::gfx::DrawContextQt context(image);
+        logic.Paint(context, nullptr);
+    }
+    const CTextCell& numberCell = first.cells[ColumnIndex];
+    const platform::gfx::Rect number = logic.ToClient(numberCell.GetContentRect());
+    const platform::gfx::Rect numberInk = inkIn(image, number, numberCell.background);
+    ASSERT_GT(number.width(), 2 * numberInk.width()) << "the number fills its cell";
+    EXPECT_GE(numberInk.right, number.right - 2);
+    const CTextCell& title = logic.group(1).title;
+    const platform::gfx::Rect titleInk = inkIn(image, logic.ToClient(title.GetContentRect()), title.background);
+    EXPECT_GE(titleInk.right, 300 - title.marginX - 2);
+
+    // At the far end of the bar the last column comes into view at the left.
+    logic.OnScrollTo(false, host.bars.horizontalMaximum - host.bars.horizontalPage + 1);
+    EXPECT_EQ(0, logic.ToClient(last).left);
+
+    // The series grid fills the pane from its right.
+    host.size = {900, 200};
+    logic.SetShotListMode(false);
+    const auto& series = logic.group(1).series;
+    EXPECT_EQ((platform::gfx::Rect{453, 0, 900, 200}), series[0]->targetRect);
+    EXPECT_EQ((platform::gfx::Rect{1, 0, 448, 200}), series[1]->targetRect);
+    logic.SetRightToLeft(false);
 }
 
 TEST_F(SeriesViewLogicTest, TheMouseHitsRowsGrownTwoPixelsAndTheWheelAndBarsScrollTheWholeList)

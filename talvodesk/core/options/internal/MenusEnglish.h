@@ -5,8 +5,9 @@
 namespace talvodesk {
 
 /// The English texts of the menus, the tool bars and the status bar, in the language-file form: the menu items
-/// (35000...), the popup titles (35100...), the language names (35200...), each command's status-bar hint and tool
-/// bar tip under its identifier ("<hint>\\n<tip>"), and the idle status text.
+/// (35000...), the popup titles (35100...), the language names (35200...), the key names menus show (35300...),
+/// each command's status-bar hint and tool bar tip under its identifier ("<hint>\\n<tip>"), and the idle status
+/// text.
 inline constexpr std::string_view kMenusEnglish =
     "35000\t&Start Practice...\n"
     "35001\t&Open...\n"
@@ -88,6 +89,8 @@ inline constexpr std::string_view kMenusEnglish =
     "35215\tThai\n"
     "35216\tTurkish\n"
     "35217\tVietnamese\n"
+    "35300\tSpace\n"
+    "35301\tReturn\n"
     "32772\tStart a new practice with the sensor\\nStart Practice\n"
     "57601\tOpen a practice from the catalog\\nOpen\n"
     "57603\tSave the practice\\nSave\n"

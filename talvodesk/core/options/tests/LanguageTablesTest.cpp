@@ -33,16 +33,12 @@ std::vector<std::string> placeholders(const std::u16string& text)
     return found;
 }
 
-/// A mnemonic between two letters of the Arabic script cuts the word's joined letters apart.
-bool mnemonicInsideAnArabicWord(const std::u16string& text)
+/// The program writes every number it shows with a decimal point ("10.0" in the shot list, on the info page and
+/// the axes); a text with "10,0" would show two separators on one screen.
+bool hasDecimalComma(const std::u16string& text)
 {
-    const auto arabic = [](char16_t c) { return c >= 0x0600 && c <= 0x06FF; };
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == u'&' && arabic(text[i - 1]) && arabic(text[i + 1])) {
-            return true;
-        }
-    }
-    return false;
+    static const std::regex decimalComma("[0-9],[0-9]");
+    return std::regex_search(platform::com::utf16ToUtf8(text), decimalComma);
 }
 
 TEST(LanguageTablesTest, TheInstalledTemplateIsTheBuiltInTable)
@@ -72,7 +68,7 @@ TEST(LanguageTablesTest, EveryShippedTableHasEveryNumberOfTheTemplateWithItsPlac
             ASSERT_NE(translated, nullptr) << "no text " << id;
             EXPECT_FALSE(translated->empty()) << id;
             EXPECT_EQ(placeholders(*translated), placeholders(text)) << id;
-            EXPECT_FALSE(mnemonicInsideAnArabicWord(*translated)) << id;
+            EXPECT_FALSE(hasDecimalComma(*translated)) << id;
         }
         for (const auto& [id, text] : table->texts()) {
             EXPECT_NE(english->find(id), nullptr) << "a number the template does not have: " << id;
