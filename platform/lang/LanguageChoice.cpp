@@ -15,29 +15,34 @@ constexpr std::uint32_t kPrimaryLanguageMask = 0x3FF;
 constexpr std::uint32_t kEnglish = 9;
 constexpr std::uint32_t kChinese = 4;
 
-struct LanguageEntry {
-    std::uint32_t primaryLanguage;
-    LanguageFiles files;
-};
-
-constexpr std::array<LanguageEntry, 16> kLanguages{{
-    {1, {"talvoara", kDefaultHelpFile, true}},
-    {7, {"talvodeu", "talvodeu.chm"}},
-    {10, {"talvoesp", kDefaultHelpFile}},
-    {12, {"talvofra", kDefaultHelpFile}},
-    {14, {"talvohun", kDefaultHelpFile}},
-    {16, {"talvoita", kDefaultHelpFile}},
-    {17, {"talvojpn", kDefaultHelpFile}},
-    {18, {"talvokor", kDefaultHelpFile}},
-    {19, {"talvonl", kDefaultHelpFile}},
-    {20, {"talvonor", kDefaultHelpFile}},
-    {21, {"talvopol", kDefaultHelpFile}},
-    {22, {"talvobra", kDefaultHelpFile}},
-    {25, {"talvorus", "talvorus.chm"}},
-    {30, {"talvotha", kDefaultHelpFile}},
-    {31, {"talvotrk", "talvotrk.chm"}},
-    {42, {"talvovit", "talvovit.chm"}},
+constexpr std::array<LanguageFiles, 16> kLanguages{{
+    {1025, "talvoara", kDefaultHelpFile, true},
+    {1031, "talvodeu", "talvodeu.chm"},
+    {1034, "talvoesp", kDefaultHelpFile},
+    {1036, "talvofra", kDefaultHelpFile},
+    {1038, "talvohun", kDefaultHelpFile},
+    {1040, "talvoita", kDefaultHelpFile},
+    {1041, "talvojpn", kDefaultHelpFile},
+    {1042, "talvokor", kDefaultHelpFile},
+    {1043, "talvonl", kDefaultHelpFile},
+    {1044, "talvonor", kDefaultHelpFile},
+    {1045, "talvopol", kDefaultHelpFile},
+    {1046, "talvobra", kDefaultHelpFile},
+    {1049, "talvorus", "talvorus.chm"},
+    {1054, "talvotha", kDefaultHelpFile},
+    {1055, "talvotrk", "talvotrk.chm"},
+    {1066, "talvovit", "talvovit.chm"},
 }};
+
+constexpr LanguageFiles kTraditionalChinese{1028, "talvocht", kDefaultHelpFile};
+constexpr LanguageFiles kSimplifiedChinese{2052, "talvochs", kDefaultHelpFile};
+
+// The sublanguages of Chinese, by the country of the locale.
+constexpr std::uint32_t kTaiwan = 1;
+constexpr std::uint32_t kChina = 2;
+constexpr std::uint32_t kHongKong = 3;
+constexpr std::uint32_t kSingapore = 4;
+constexpr std::uint32_t kMacao = 5;
 
 } // namespace
 
@@ -46,17 +51,20 @@ std::optional<LanguageFiles> languageFilesOf(std::uint32_t lcid)
     const std::uint32_t primary = lcid & kPrimaryLanguageMask;
     if (primary == kChinese) {
         switch ((lcid & 0xFFFF) >> 10) {
-        case 1:
-            return LanguageFiles{"talvocht", kDefaultHelpFile};
-        case 2:
-            return LanguageFiles{"talvochs", kDefaultHelpFile};
+        case kTaiwan:
+        case kHongKong:
+        case kMacao:
+            return kTraditionalChinese;
+        case kChina:
+        case kSingapore:
+            return kSimplifiedChinese;
         default:
             return std::nullopt;
         }
     }
-    for (const LanguageEntry& entry : kLanguages) {
-        if (entry.primaryLanguage == primary) {
-            return entry.files;
+    for (const LanguageFiles& entry : kLanguages) {
+        if ((entry.languageId & kPrimaryLanguageMask) == primary) {
+            return entry;
         }
     }
     return std::nullopt;
@@ -65,6 +73,15 @@ std::optional<LanguageFiles> languageFilesOf(std::uint32_t lcid)
 bool isEnglish(std::uint32_t lcid)
 {
     return (lcid & kPrimaryLanguageMask) == kEnglish;
+}
+
+std::optional<std::uint16_t> tableLanguageOf(std::uint32_t lcid)
+{
+    if (isEnglish(lcid)) {
+        return static_cast<std::uint16_t>(kEnglishUnitedStates);
+    }
+    const std::optional<LanguageFiles> files = languageFilesOf(lcid);
+    return files ? std::optional(files->languageId) : std::nullopt;
 }
 
 std::uint32_t chosenLocale(const registry::Key* settingsRoot, std::uint32_t threadLocale)

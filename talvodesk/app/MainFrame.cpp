@@ -734,14 +734,14 @@ void MainFrame::switchToView(cmd::Id view)
 void MainFrame::playSound(std::u16string_view name)
 {
     (void)PlayLocalizedSound({m_services.options, m_soundReady ? &m_sound : nullptr, platform::fs::dataFolder("sounds"),
-                              m_services.module.languageId()},
+                              m_services.module.tableLanguageId()},
                              name); // A sound that cannot play leaves the shot silent.
 }
 
 void MainFrame::speakResult(IShot* shot)
 {
     SpeakResult({m_services.options, m_soundReady ? &m_sound : nullptr, platform::fs::dataFolder("sounds"),
-                 m_services.module.languageId()},
+                 m_services.module.tableLanguageId()},
                 shot);
 }
 

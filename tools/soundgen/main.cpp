@@ -1,6 +1,6 @@
 // Writes the sounds the program makes itself, rather than speaks: the shot's report and the two beeps of the rapid
 // fire events. Usage: soundgen <folder>
-#include "platform/sound/WaveDiskFile.h"
+#include "tools/soundgen/MonoWave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using platform::sound::CWaveDiskFile;
 
 constexpr double kRate = 22050;
 constexpr double kFullScale = 32767;
@@ -56,17 +54,6 @@ std::vector<std::int16_t> beep(double hertz, double seconds)
     });
 }
 
-bool write(const std::filesystem::path& path, const std::vector<std::int16_t>& samples)
-{
-    const auto format = platform::sound::pcmFormat(1, static_cast<DWORD>(kRate), 16);
-    CWaveDiskFile file;
-    DWORD written = 0;
-    const auto bytes = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
-    return SUCCEEDED(file.Open(path, &format, platform::sound::WaveOpenMode::Write)) &&
-           SUCCEEDED(file.Write(reinterpret_cast<const std::uint8_t*>(samples.data()), bytes, &written)) &&
-           SUCCEEDED(file.Close());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,7 +71,7 @@ int main(int argc, char** argv)
     } sounds[] = {{"Shot", shot()}, {"beep-start", beep(1000, 0.5)}, {"beep-stop", beep(750, 0.5)}};
     for (const auto& sound : sounds) {
         const auto path = folder / (std::string(sound.name) + ".wav");
-        if (!write(path, sound.samples)) {
+        if (!soundgen::writeMonoWave(path, sound.samples, static_cast<std::uint32_t>(kRate))) {
             std::fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -4,6 +4,10 @@
 #include "talvodesk/app/MainFrame.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/core/frame/LanguageCommands.h"
+#include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/StringTable.h"
 #include "talvodesk/core/testing/FakeDevice.h"
 #include "talvodesk/core/testing/FakeTalvoDevice.h"
 
@@ -14,7 +18,9 @@
 #include "platform/registry/tests/support/RegistryFixture.h"
 #include "platform/sound/WaveDiskFile.h"
 #include "platform/sound/tests/support/RecordingBackend.h"
+#include "platform/testing/Matchers.h"
 
+#include <QMenuBar>
 #include <QTest>
 
 #include <algorithm>
@@ -61,12 +67,9 @@ protected:
         setEnvironment("XDG_DATA_HOME", nullptr);
         SetMessageBoxAnswerer([](const MessageBoxRequest&) { return IDNO; });
         for (const auto& entry : fs::directory_iterator(platform::fs::dataFolder("sounds"))) {
-            platform::sound::CWaveDiskFile wave;
-            if (SUCCEEDED(wave.Open(entry.path(), nullptr, platform::sound::WaveOpenMode::Read))) {
-                std::vector<std::uint8_t> data(wave.GetSize());
-                DWORD read = 0;
-                (void)wave.Read(data.data(), wave.GetSize(), &read); // a short read shows as an unknown sound
-                m_names.emplace(std::move(data), entry.path().stem().string());
+            const std::string name = entry.path().stem().string();
+            if (std::vector<std::uint8_t> data = soundData(name); !data.empty()) {
+                m_names.emplace(std::move(data), name);
             }
         }
     }
@@ -112,20 +115,38 @@ protected:
         }
         return names;
     }
+    /// Waits until the installed sound of this name has played; a sound that another name shares counts too.
     bool waitForPlayed(const std::string& name)
     {
-        return QTest::qWaitFor(
-            [&] {
-                const auto names = played();
-                return std::find(names.begin(), names.end(), name) != names.end();
-            },
-            kPatienceMs);
+        const std::vector<std::uint8_t> wanted = soundData(name);
+        return !wanted.empty() &&
+               QTest::qWaitFor(
+                   [&] {
+                       std::lock_guard lock(m_log->mutex);
+                       return std::any_of(m_log->played.begin(), m_log->played.end(),
+                                          [&](std::size_t sound) { return m_log->sounds[sound] == wanted; });
+                   },
+                   kPatienceMs);
     }
 
     SoundDialogs dialogs;
     std::unique_ptr<testsupport::FakeDevice> device;
 
 private:
+    /// The samples of an installed sound as the program hands them to the output; empty when there is none.
+    static std::vector<std::uint8_t> soundData(const std::string& name)
+    {
+        platform::sound::CWaveDiskFile wave;
+        if (FAILED(wave.Open(platform::fs::dataFolder("sounds") / (name + ".wav"), nullptr,
+                             platform::sound::WaveOpenMode::Read))) {
+            return {};
+        }
+        std::vector<std::uint8_t> data(wave.GetSize());
+        DWORD read = 0;
+        (void)wave.Read(data.data(), wave.GetSize(), &read); // a short read shows as an unknown sound
+        return data;
+    }
+
     std::shared_ptr<platform::sound::testing::RecordingBackend::Log> m_log =
         std::make_shared<platform::sound::testing::RecordingBackend::Log>();
     std::map<std::vector<std::uint8_t>, std::string> m_names;
@@ -190,6 +211,51 @@ TEST_F(ProgramSoundsTest, AShotOfNinePointSevenSoundsAndIsSpokenAsResultNinePoin
     });
     EXPECT_EQ(played(), (std::vector<std::string>{"Shot", "Result 9.7"}));
 }
+
+/// A user's locale with its locale id, and the locale of the Language menu's item for the language it reads and
+/// hears.
+struct UserLocale {
+    const char* name;
+    LCID lcid;
+    LCID language;
+};
+
+void PrintTo(const UserLocale& locale, std::ostream* out)
+{
+    *out << locale.name;
+}
+
+class ProgramLocaleTest : public ProgramSoundsTest, public ::testing::WithParamInterface<UserLocale> {};
+
+TEST_P(ProgramLocaleTest, EveryCountryOfAShippedLanguageReadsItsTableAndHearsItsVoice)
+{
+    const UserLocale& locale = GetParam();
+    const auto root = OpenSettingsRoot();
+    ASSERT_TRUE(root);
+    ASSERT_THAT(root->setDword(u"Locale", locale.lcid), IsOk());
+    const auto table = StringTable::load(platform::fs::dataFolder("lang") /
+                                         (std::string(LanguageFilesOf(locale.language)->library) + ".lang"));
+    ASSERT_TRUE(table) << table.error().detail;
+    const auto item = std::find_if(LanguageMenu().begin(), LanguageMenu().end(),
+                                   [&](const LanguageCommand& command) { return command.locale == locale.language; });
+    ASSERT_NE(item, LanguageMenu().end());
+    run("SP1", [&](MainFrame& frame) {
+        const QString fileMenu = QString::fromStdU16String(*table->find(35100)).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(frame.menuBar()->actions().front()->text(), fileMenu);
+        frame.refreshCommandStates();
+        EXPECT_TRUE(frame.action(item->id)->isChecked());
+        EXPECT_TRUE(waitForPlayed("Load." + std::to_string(locale.language)));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, ProgramLocaleTest,
+                         ::testing::Values(UserLocale{"es_ES", 0x0C0A, 1034}, UserLocale{"es_MX", 0x080A, 1034},
+                                           UserLocale{"de_AT", 0x0C07, 1031}, UserLocale{"fr_CA", 0x0C0C, 1036},
+                                           UserLocale{"pt_PT", 0x0816, 1046}, UserLocale{"ar_EG", 0x0C01, 1025},
+                                           UserLocale{"zh_SG", 0x1004, 2052}, UserLocale{"zh_HK", 0x0C04, 1028}),
+                         [](const ::testing::TestParamInfo<UserLocale>& tried) {
+                             return std::string(tried.param.name);
+                         });
 
 TEST_F(ProgramSoundsTest, TheCalibrationDialogPlaysTheShotSound)
 {

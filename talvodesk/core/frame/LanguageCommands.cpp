@@ -1,5 +1,7 @@
 #include "talvodesk/core/frame/LanguageCommands.h"
 
+#include "platform/lang/LanguageChoice.h"
+
 #include <array>
 
 namespace talvodesk {
@@ -16,8 +18,6 @@ constexpr std::array kMenu = {
 };
 
 constexpr LCID kDutch = 1043;
-constexpr LCID kPrimaryMask = 0x3FF;
-constexpr LCID kChinese = 0x04;
 
 } // namespace
 
@@ -41,12 +41,8 @@ std::optional<LCID> LanguageCommandLocale(cmd::Id id)
 
 bool IsLanguageChecked(LCID locale, LCID uiLocale)
 {
-    const LCID primary = locale & kPrimaryMask;
-    if (primary != (uiLocale & kPrimaryMask)) {
-        return false;
-    }
-    const auto sublanguage = [](LCID lcid) { return (lcid & 0xFFFF) >> 10; };
-    return primary != kChinese || sublanguage(locale) == sublanguage(uiLocale);
+    const auto table = platform::lang::tableLanguageOf(locale);
+    return table && table == platform::lang::tableLanguageOf(uiLocale);
 }
 
 } // namespace talvodesk

@@ -23,8 +23,8 @@ struct LanguageCommand {
 std::span<const LanguageCommand> LanguageMenu();
 /// The locale of any of the nineteen language commands, Dutch included.
 std::optional<LCID> LanguageCommandLocale(cmd::Id id);
-/// Whether the item of `locale` carries the check while `uiLocale` is in force: same primary language, and for
-/// Chinese also the same sublanguage.
+/// Whether the item of `locale` carries the check while `uiLocale` is in force: both read the same table (any
+/// English checks English, Chinese goes by its script).
 bool IsLanguageChecked(LCID locale, LCID uiLocale);
 
 inline constexpr cmd::Id kDutchCommand = 0x8071;

@@ -70,6 +70,12 @@ void CTalvoAppModule::Term(const platform::registry::Key* settingsRoot)
     m_language.reset();
 }
 
+std::uint16_t CTalvoAppModule::tableLanguageId() const
+{
+    // The locale in force is English or one whose table loaded.
+    return platform::lang::tableLanguageOf(m_lcid).value_or(static_cast<std::uint16_t>(kEnglishUnitedStates));
+}
+
 const CTalvoAppModule& ModuleOrEnglish(const CTalvoAppModule* module)
 {
     static const CTalvoAppModule s_english;

@@ -21,8 +21,8 @@ using platform::lang::kDefaultHelpFile;
 using platform::lang::LanguageFiles;
 inline constexpr LCID kEnglishUnitedStates = platform::lang::kEnglishUnitedStates;
 
-/// The entry for the locale's primary language (Chinese also by its sublanguage); nothing for English and for
-/// languages without one.
+/// The entry for the locale's primary language (Chinese by its script); nothing for English and for languages
+/// without one.
 inline std::optional<LanguageFiles> LanguageFilesOf(LCID lcid)
 {
     return platform::lang::languageFilesOf(lcid);
@@ -63,6 +63,9 @@ public:
     std::u16string_view LoadString(std::uint32_t id) const;
     /// The language id, the low 16 bits of m_lcid.
     std::uint16_t languageId() const { return static_cast<std::uint16_t>(m_lcid & 0xFFFF); }
+    /// The language id of the table in force, which its sounds are named by: 1034 for Spanish of Spain or Mexico
+    /// alike, 1033 for any English.
+    std::uint16_t tableLanguageId() const;
 
     std::uint32_t m_serverTimeout = 5000;
     std::uint32_t m_serverPause = 1000;

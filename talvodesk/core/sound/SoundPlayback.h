@@ -17,7 +17,7 @@ namespace talvodesk {
 class COptions;
 
 /// What playing a named sound needs: the options (SoundEnabled), the sound output (null or without a device when
-/// there is none), the folder of the sound files and the user-interface language id.
+/// there is none), the folder of the sound files and the language id of the user interface's table.
 struct SoundContext {
     const COptions& options;
     platform::sound::CSoundManager* manager;

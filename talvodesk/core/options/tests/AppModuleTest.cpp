@@ -56,20 +56,26 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         const char* help;
         bool rtl;
         const char16_t* title;
+        std::uint16_t table; // the language id the table and its sounds are kept under
     };
     const Case cases[] = {
-        {0x0419, 0x409, 0x0419, "talvorus.chm", false, u"x"},
-        {std::nullopt, 0x0419, 0x0419, "talvorus.chm", false, u"x"},
-        {0x0809, 0x419, 0x0809, "talvodesk.chm", false, u"Talvo Professional"},
-        {0x0401, 0x409, 0x0401, "talvodesk.chm", true, u"x"},
-        {0x0404, 0x409, 0x0404, "talvodesk.chm", false, u"x"},
-        {0x0804, 0x409, 0x0804, "talvodesk.chm", false, u"x"},
-        {0x0C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional"},
-        {0x0407, 0x409, 0x0407, "talvodeu.chm", false, u"x"},
-        {0x041F, 0x409, 0x041F, "talvotrk.chm", false, u"x"},
-        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional"}, // a damaged file
-        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional"}, // no file
-        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional"}, // no entry
+        {0x0419, 0x409, 0x0419, "talvorus.chm", false, u"x", 1049},
+        {std::nullopt, 0x0419, 0x0419, "talvorus.chm", false, u"x", 1049},
+        {0x0809, 0x419, 0x0809, "talvodesk.chm", false, u"Talvo Professional", 1033},
+        {0x0401, 0x409, 0x0401, "talvodesk.chm", true, u"x", 1025},
+        {0x0C01, 0x409, 0x0C01, "talvodesk.chm", true, u"x", 1025}, // Egypt
+        {0x0404, 0x409, 0x0404, "talvodesk.chm", false, u"x", 1028},
+        {0x0804, 0x409, 0x0804, "talvodesk.chm", false, u"x", 2052},
+        {0x0C04, 0x419, 0x0C04, "talvodesk.chm", false, u"x", 1028},                 // Hong Kong reads Traditional
+        {0x1004, 0x419, 0x1004, "talvodesk.chm", false, u"x", 2052},                 // Singapore reads Simplified
+        {0x1404, 0x419, 0x1404, "talvodesk.chm", false, u"x", 1028},                 // Macao reads Traditional
+        {0x7C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no country
+        {0x0407, 0x409, 0x0407, "talvodeu.chm", false, u"x", 1031},
+        {0x0C07, 0x409, 0x0C07, "talvodeu.chm", false, u"x", 1031}, // Austria
+        {0x041F, 0x409, 0x041F, "talvotrk.chm", false, u"x", 1055},
+        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // a damaged file
+        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no file
+        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or(c.thread));
@@ -80,6 +86,7 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         EXPECT_EQ(folder() / "help" / c.help, module.m_szHelpFile);
         EXPECT_EQ(c.rtl, module.m_bRTL);
         EXPECT_EQ(c.title, module.LoadString(128));
+        EXPECT_EQ(c.table, module.tableLanguageId());
         EXPECT_EQ(u"%-3.1f mm", module.LoadString(61224)); // English where a translation lacks it.
         EXPECT_EQ(5000u, module.m_serverTimeout);
         EXPECT_EQ(1000u, module.m_serverPause);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,11 +120,35 @@ TEST(InstalledSoundsTest, EveryNameTheProgramPlaysIsAnEnglishSoundAndEachShipped
     }
 }
 
+TEST(InstalledSoundsTest, EachSoundIsInstalledOnceAndLanguagesThatShareItLinkToIt)
+{
+    std::map<std::uintmax_t, std::vector<fs::path>> bySize;
+    for (const auto& entry : fs::directory_iterator(dataFolder() / "sounds")) {
+        if (entry.is_symlink()) {
+            // Beside the sound it names, so the link holds wherever the folder is installed.
+            EXPECT_EQ(fs::read_symlink(entry.path()).parent_path(), fs::path()) << entry.path();
+        } else {
+            bySize[entry.file_size()].push_back(entry.path());
+        }
+    }
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& [size, files] : bySize) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            for (std::size_t j = i + 1; j < files.size(); ++j) {
+                EXPECT_NE(bytes(files[i]), bytes(files[j])) << files[i] << " and " << files[j] << " are one sound";
+            }
+        }
+    }
+}
+
 TEST(InstalledSoundsTest, AllSoundsTogetherStayWithinTheirBudget)
 {
     std::uintmax_t bytes = 0;
     for (const auto& entry : fs::directory_iterator(dataFolder() / "sounds")) {
-        bytes += entry.file_size();
+        bytes += entry.is_symlink() ? 0 : entry.file_size();
     }
     EXPECT_LE(bytes, kMostBytes);
     RecordProperty("bytes", std::to_string(bytes));
