@@ -3,6 +3,7 @@
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/app/tests/support/ShippedLanguages.h"
 #include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
@@ -21,7 +22,6 @@
 #include "catalogcache/CatalogLocation.h"
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
-#include "platform/fs/ProgramFolder.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
 #include <QApplication>
@@ -41,7 +41,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -54,42 +53,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr LCID kEnglish = 1033;
 constexpr LCID kArabic = 1025;
 constexpr LCID kGerman = 1031;
 
-cmd::Id languageCommand(LCID locale)
-{
-    for (const LanguageCommand& language : LanguageMenu()) {
-        if (language.locale == locale) {
-            return language.id;
-        }
-    }
-    ADD_FAILURE() << "no Language menu item for " << locale;
-    return 0;
-}
-
-/// The table the program loads for the locale, from the shipped files; nothing when none ships.
-std::optional<StringTable> shippedTable(LCID locale)
-{
-    if (locale == kEnglish) {
-        return StringTable::english();
-    }
-    const fs::path file = platform::fs::dataFolder("lang") / (std::string(LanguageFilesOf(locale)->library) + ".lang");
-    if (!fs::exists(file)) {
-        return std::nullopt;
-    }
-    auto table = StringTable::load(file);
-    EXPECT_TRUE(table) << table.error().detail;
-    return table ? std::optional(std::move(*table)) : std::nullopt;
-}
-
-/// One line of a table's text; a command's entry is "<status hint>\n<tool tip>".
-QString tableText(const StringTable& table, std::uint32_t number, int line)
-{
-    const std::u16string* text = table.find(number);
-    return text ? QString::fromStdU16String(*text).section(QLatin1Char('\n'), line, line) : QString();
-}
+using testsupport::kEnglish;
+using testsupport::languageCommand;
+using testsupport::screenshotFolder;
+using testsupport::shippedTable;
+using testsupport::tableText;
 
 QString fileMenuItem(MainFrame& frame, int index)
 {
@@ -318,13 +289,6 @@ TEST(ScriptFontsTest, EveryScriptOfTheShippedLanguagesIsDrawnWithGlyphsOfAnInsta
             EXPECT_FALSE(run.glyphIndexes().contains(0U)) << run.rawFont().familyName().toStdString();
         }
     }
-}
-
-/// The folder the screenshots of the program's windows go to: TALVO_SCREENSHOT_DIR, else the build's.
-fs::path screenshotFolder()
-{
-    const char* chosen = std::getenv("TALVO_SCREENSHOT_DIR");
-    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path(TALVO_SCREENSHOTS);
 }
 
 /// "QLabel "text": needs 120 x 16, has 100 x 16" when the text does not fit its room.
