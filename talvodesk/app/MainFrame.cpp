@@ -412,7 +412,7 @@ void MainFrame::applyCommandTexts()
         }
     }
     for (const LanguageCommand& language : LanguageMenu()) {
-        action(language.id)->setText(text(language.text));
+        action(language.id)->setText(platform::ui::qtext(language.name));
     }
     if (auto* close = findChild<QToolButton*>(QStringLiteral("ClosePane"))) {
         close->setToolTip(action(cmd::ClosePane)->text());

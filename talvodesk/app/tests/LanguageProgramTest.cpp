@@ -241,6 +241,48 @@ TEST_F(LanguageProgramTest, GermanFromTheLanguageMenuReadsFromTheGermanTableAndE
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageProgramTest, TheLanguageItemsKeepTheirOwnNamesInEveryLanguage)
+{
+    // A user lost in a script they cannot read still finds the way back.
+    const QStringList fixed = {QStringLiteral("English"),
+                               QStringLiteral("Arabic"),
+                               QStringLiteral("Chinese (Simplified)"),
+                               QStringLiteral("Chinese (Traditional)"),
+                               QStringLiteral("Deutsch"),
+                               QStringLiteral("French"),
+                               QStringLiteral("Hungarian"),
+                               QStringLiteral("Italian"),
+                               QStringLiteral("Japanese"),
+                               QStringLiteral("Korean"),
+                               QStringLiteral("Norwegian (Bokmal)"),
+                               QStringLiteral("Polish"),
+                               QStringLiteral("Portuguese (Brazil)"),
+                               QStringLiteral("Russian"),
+                               QStringLiteral("Spanish"),
+                               QStringLiteral("Thai"),
+                               QStringLiteral("Turkish"),
+                               QStringLiteral("Vietnamese")};
+    const auto languageItems = [](MainFrame& frame) {
+        QStringList items;
+        const QMenu* tools = frame.menuBar()->actions().at(4)->menu();
+        for (const QAction* item : tools->actions().back()->menu()->actions()) {
+            if (!item->isSeparator()) {
+                items.append(item->text());
+            }
+        }
+        return items;
+    };
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const LCID locale : {LCID{1054}, kArabic, kEnglish}) {
+            SCOPED_TRACE(locale);
+            frame.runCommand(languageCommand(locale));
+            EXPECT_EQ(languageItems(frame).join(QStringLiteral(", ")).toStdString(),
+                      fixed.join(QStringLiteral(", ")).toStdString());
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(LanguageProgramTest, ArabicMirrorsTheProgramAndItsLaterDialogsAndEnglishRestoresThem)
 {
     const std::optional<StringTable> arabic = shippedTable(kArabic);
