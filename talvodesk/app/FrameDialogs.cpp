@@ -155,10 +155,24 @@ bool FrameDialogs::setUpPage(QWidget* owner, QPrinter& printer, PageMargins& mar
     return true;
 }
 
-void FrameDialogs::showHelpPage(const std::filesystem::path& page)
+void FrameDialogs::showHelpPage(QWidget* owner, const std::filesystem::path& page, std::function<void()> unshown)
 {
     const auto [program, arguments] = programAndArguments(OpenInBrowserArguments(page));
-    (void)QProcess::startDetached(program, arguments); // no browser, no page
+    // Not waited for: the opener may stay until the browser it started is closed.
+    auto* opener = new QProcess(owner);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, unshown](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            unshown();
+            opener->deleteLater();
+        }
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, unshown](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == kNoOpenerExitCode) {
+            unshown();
+        }
+        opener->deleteLater();
+    });
+    opener->start(program, arguments);
 }
 
 } // namespace talvodesk

@@ -18,6 +18,7 @@
 #include "talvodesk/core/frame/MenuTrimming.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
 #include "talvodesk/core/sound/SoundPlayback.h"
@@ -1114,14 +1115,21 @@ void MainFrame::openHelp(std::uint32_t topic)
     const std::filesystem::path helpFile = m_services.module.m_szHelpFile;
     const std::filesystem::path guides[] = {helpFile.parent_path() / helpFile.stem(),
                                             helpFile.parent_path() / std::filesystem::path(kDefaultHelpFile).stem()};
-    if (const auto page = HelpTopicPage(guides, topic)) {
-        m_services.dialogs.showHelpPage(*page);
+    const auto page = HelpTopicPage(guides, topic);
+    if (!page) {
+        return;
     }
+    m_services.dialogs.showHelpPage(this, *page, [this, guide = page->parent_path()] {
+        ShowError(m_services.module, this,
+                  platform::ui::qtext(FormatResText(m_services.module, strings::kNoHelpViewerText,
+                                                    {platform::com::utf8ToUtf16(guide.string())})));
+    });
 }
 
-std::uint32_t MainFrame::helpTopicAt(QObject* receiver) const
+std::uint32_t MainFrame::helpTopic() const
 {
-    if (const auto* menu = qobject_cast<QMenu*>(receiver); menu && menu->activeAction()) {
+    // The key reaches the filter for the popup's window before its menu.
+    if (const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->activeAction()) {
         for (const auto& [id, item] : m_actions) {
             if (item == menu->activeAction()) {
                 return id;
@@ -1561,7 +1569,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-            openHelp(helpTopicAt(watched));
+            openHelp(helpTopic());
             return true;
         }
     }

@@ -282,7 +282,7 @@ private:
     QString loadFailure(const std::filesystem::path& path) const;
     void openHelp(std::uint32_t topic);
     /// F1's topic: the command of the menu item under the pointer, else of the dialog open, else the home page.
-    std::uint32_t helpTopicAt(QObject* receiver) const;
+    std::uint32_t helpTopic() const;
     /// Stores the options; one that cannot be stored only lasts this run.
     void saveOptions();
     void shutDown();

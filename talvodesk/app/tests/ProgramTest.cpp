@@ -56,7 +56,10 @@ public:
     }
     std::optional<fs::path> chooseFolder(QWidget*, const QString&) override { return folder; }
     void about(QWidget*, const CTalvoAppModule&) override { ++abouts; }
-    void showHelpPage(const fs::path& page) override { helpPages.push_back(page.filename().string()); }
+    void showHelpPage(QWidget*, const fs::path& page, std::function<void()>) override
+    {
+        helpPages.push_back(page.filename().string());
+    }
     std::optional<std::uint32_t> editOptions(QWidget*, COptions& live, const TextLookup&,
                                              const platform::registry::Key*) override
     {

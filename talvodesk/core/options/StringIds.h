@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// String-table numbers the program's code names, grouped by area.
+namespace talvodesk::strings {
+
+// Messages of the frame.
+/// The user's guide cannot be shown: "%1!s!" is the guide's folder.
+inline constexpr std::uint32_t kNoHelpViewerText = 36150;
+
+} // namespace talvodesk::strings
