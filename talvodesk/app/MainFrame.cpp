@@ -265,6 +265,7 @@ MainFrame::MainFrame(Services services)
     m_mainToolBar->setVisible(m_settings.toolBar);
     statusBar()->setVisible(m_settings.statusBar);
     restoreBands();
+    (void)m_qtTexts.use(m_services.module.m_lcid); // without Qt's translations its few texts stay English
     applyMirroredLayout();
     setAcceptDrops(true);
 
@@ -1250,6 +1251,7 @@ void MainFrame::onLanguage(LCID locale)
         ShowError(m_services.module, this, text(kUnableToSwitch));
         return;
     }
+    (void)m_qtTexts.use(m_services.module.m_lcid); // without Qt's translations its few texts stay English
     applyCommandTexts();
     buildMenus();
     refreshCommandStates();

@@ -23,6 +23,7 @@
 
 #include "platform/registry/Key.h"
 #include "platform/sound/SoundManager.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -345,6 +346,7 @@ private:
     /// The command running, whose dialog may be open.
     cmd::Id m_dialogCommand = 0;
     int m_mailAvailable = -1;
+    platform::ui::QtTranslations m_qtTexts;
 };
 
 } // namespace talvodesk

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -278,6 +279,24 @@ TEST_F(LanguageProgramTest, TheLanguageItemsKeepTheirOwnNamesInEveryLanguage)
             frame.runCommand(languageCommand(locale));
             EXPECT_EQ(languageItems(frame).join(QStringLiteral(", ")).toStdString(),
                       fixed.join(QStringLiteral(", ")).toStdString());
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, QtsOwnButtonsSpeakTheLanguageWhereQtShipsIt)
+{
+    const struct {
+        LCID locale;
+        const char* yes;
+    } cases[] = {{1034, "&S\u00ed"}, {kGerman, "&Ja"}, {1049, "&\u0414\u0430"}, {1054, "&Yes"}, {kEnglish, "&Yes"}};
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.locale);
+            frame.runCommand(languageCommand(c.locale));
+            QMessageBox question; // as the catalog asks before it deletes
+            question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(question.button(QMessageBox::Yes)->text().toStdString(), c.yes);
         }
     });
     EXPECT_EQ(code, 0);
