@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     (void)qtTexts.use(platform::lang::userLocale()); // without Qt's translations its few texts stay English
     talvodata::registerClasses(platform::com::ClassTable::instance()); // Renaming re-saves practices.
     const auto texts = catalogcache::CatalogTexts::forUser();
-    const auto services = talvoshell::MakeCatalogServices(texts);
+    const auto services = talvoshell::MakeCatalogServices(texts, talvoshell::ShowCatalogFailure);
     talvoshell::RegisterCatalogFolder(services);
     talvoshell::CatalogMonitor monitor(services);
 
