@@ -555,7 +555,7 @@ TEST_F(ProgramTest, SwitchingToGermanAndBackReloadsTheMenusTipsAndHints)
         EXPECT_EQ(toolTipOf(frame, cmd::FileOpen), "Öffnen");
         EXPECT_EQ(frame.action(cmd::StartPractice)->statusTip().toStdString(),
                   "Ein neues Training mit dem Sensor beginnen");
-        EXPECT_EQ(frame.action(0x8029)->text().toStdString(), "Englisch");
+        EXPECT_EQ(frame.action(0x8029)->text().toStdString(), "English");
         EXPECT_TRUE(frame.action(0x8070)->isChecked());
         EXPECT_EQ(frame.statusBar()->findChild<QLabel*>()->text().toStdString(), "F1 drücken für Hilfe");
 
