@@ -380,7 +380,9 @@ void MainFrame::createActions()
     for (const CommandInfo& command : CommandTable()) {
         const cmd::Id id = command.id;
         auto* action = new QAction(this);
-        if (!command.icon.empty()) {
+        if (const QIcon own = PracticeCommandIcon(id); !own.isNull()) {
+            action->setIcon(own);
+        } else if (!command.icon.empty()) {
             action->setIcon(QIcon::fromTheme(QString::fromLatin1(command.icon.data(), command.icon.size())));
         }
         if (!command.key.empty() && id != cmd::Help) {

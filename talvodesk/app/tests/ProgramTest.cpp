@@ -299,6 +299,38 @@ TEST_F(ProgramTest, OpenAndOpenModelAskTheCatalogForTheDocumentsEventAndOpenItsA
     EXPECT_EQ(fields(dialogs.choices[2]), (std::vector<std::string>{"Open", "", "Air Rifle 10 Meters", "Ann"}));
 }
 
+/// The share of an icon's drawn pixels in colour: a button drawn pale or grey reads as one that cannot be pressed.
+double colouredShare(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128) {
+                continue;
+            }
+            ++drawn;
+            coloured += pixel.hslSaturation() > 100 ? 1 : 0;
+        }
+    }
+    return drawn == 0 ? 0 : static_cast<double>(coloured) / drawn;
+}
+
+TEST_F(ProgramTest, ThePracticeButtonsAreInColourWhenEnabledAndGreyWhenNot)
+{
+    run({}, [&](MainFrame& frame) {
+        for (const cmd::Id id : {cmd::StartPractice, cmd::StopPractice, cmd::Continue}) {
+            SCOPED_TRACE(id);
+            const QIcon icon = frame.action(id)->icon();
+            EXPECT_GT(colouredShare(icon, QIcon::Normal), 0.5);
+            EXPECT_LT(colouredShare(icon, QIcon::Disabled), 0.1);
+        }
+        frame.runCommand(cmd::Exit);
+    });
+}
+
 TEST_F(ProgramTest, ToolBarButtonsTakeTheirIconsFromTheIconThemeOrShowTheirTexts)
 {
     // A theme of two icons stands in for the desktop's.
