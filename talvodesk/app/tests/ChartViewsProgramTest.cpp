@@ -280,6 +280,20 @@ template <typename View> View& viewOf(QWidget& widget)
     return dynamic_cast<View&>(widget);
 }
 
+/// Pictures of the three graphs whose legends count shots, for a reader to look at.
+void saveGraphs(MainFrame& frame, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    for (const auto& [command, name] :
+         {std::pair{cmd::ViewCoordination, "CoordinationView"}, std::pair{cmd::ViewShift, "TimeShiftView"},
+          std::pair{cmd::ViewSpeed, "SpeedView"}}) {
+        frame.runCommand(command);
+        QTest::qWait(50);
+        auto* view = frame.findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (std::string(name) + ".png")).string())));
+    }
+}
+
 TEST_F(ChartViewsProgramTest, EveryGraphsLegendDrawsTheTablesTextsInRussianArabicAndJapanese)
 {
     const fs::path practice = folder() / "practice.talvo";
@@ -354,17 +368,7 @@ TEST_F(ChartViewsProgramTest, EveryGraphsLegendDrawsTheTablesTextsInRussianArabi
                 }
             }
             if (std::string_view(language.name) == "Russian") {
-                const fs::path shots = testsupport::screenshotFolder() / language.name;
-                fs::create_directories(shots);
-                for (const auto& [command, name] :
-                     {std::pair{cmd::ViewCoordination, "CoordinationView"}, std::pair{cmd::ViewShift, "TimeShiftView"},
-                      std::pair{cmd::ViewSpeed, "SpeedView"}}) {
-                    frame->runCommand(command);
-                    QTest::qWait(50);
-                    auto* view = frame->findChild<QWidget*>(QString::fromLatin1(name));
-                    EXPECT_TRUE(
-                        view->grab().save(QString::fromStdString((shots / (std::string(name) + ".png")).string())));
-                }
+                saveGraphs(*frame, testsupport::screenshotFolder() / language.name);
             }
         }
         frame->runCommand(testsupport::languageCommand(testsupport::kEnglish));
