@@ -5,6 +5,8 @@ talvo_packages=(
     libicu-dev qt6-base-dev libusb-1.0-0-dev libudev-dev libopenal-dev
     fonts-liberation espeak-ng libespeak-ng-dev python3 python3-olefile clang clang-format locales poppler-utils desktop-file-utils
     xdg-utils shared-mime-info libglib2.0-bin
+    # Qt's own texts (standard buttons, the print dialog) in the shipped languages.
+    qt6-translations-l10n
     # The scripts of the shipped languages that DejaVu lacks: Chinese, Japanese and Korean; Arabic and Thai.
     fonts-noto-cjk fonts-noto-ui-core
 )

@@ -80,7 +80,13 @@ void CatalogMonitor::Poll()
     m_folders = std::move(folders);
 }
 
-std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts)
+void ShowCatalogFailure(const std::u16string& text, const std::u16string& caption)
+{
+    QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+}
+
+std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts,
+                                                     CCatalog::FailureReporter report)
 {
     auto services = std::make_shared<CatalogServices>();
     services->launcher = std::make_shared<SpawnLauncher>();
@@ -101,11 +107,8 @@ std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::Catalog
         }
         return true;
     };
-    auto report = [](const std::u16string& message, const std::u16string& caption) {
-        QMessageBox::warning(nullptr, text(caption), text(message));
-    };
     services->catalog =
-        std::make_shared<CCatalog>(where, startWatcher, platform::com::utf8ToUtf16(watcher), report, texts);
+        std::make_shared<CCatalog>(where, startWatcher, platform::com::utf8ToUtf16(watcher), std::move(report), texts);
     services->text = [texts](std::uint32_t id) { return texts.text(id); };
     services->confirm = [](HWND owner, const std::u16string& question, const std::u16string& caption) {
         return QMessageBox::question(owner, text(caption), text(question), QMessageBox::Yes | QMessageBox::No) ==

@@ -107,11 +107,15 @@ std::optional<LanguageTable> loadLanguage(std::uint32_t lcid, const std::filesys
     return std::move(*table);
 }
 
-std::optional<LanguageTable> loadUserLanguage()
+std::uint32_t userLocale()
 {
     const auto root = registry::Key::open(registry::Hive::CurrentUser, kSettingsKey);
-    const std::uint32_t lcid = chosenLocale(root ? &*root : nullptr, text::userLocaleId());
-    return loadLanguage(lcid, fs::dataFolder("lang"));
+    return chosenLocale(root ? &*root : nullptr, text::userLocaleId());
+}
+
+std::optional<LanguageTable> loadUserLanguage()
+{
+    return loadLanguage(userLocale(), fs::dataFolder("lang"));
 }
 
 } // namespace platform::lang

@@ -41,6 +41,8 @@ std::uint32_t chosenLocale(const registry::Key* settingsRoot, std::uint32_t thre
 /// The language file of the locale in the folder, read as a table; nothing for English, for a locale without an
 /// entry and for a file that cannot be read.
 std::optional<LanguageTable> loadLanguage(std::uint32_t lcid, const std::filesystem::path& folder);
+/// The locale the user chose for the product: "Locale" under the settings root, else the thread locale.
+std::uint32_t userLocale();
 /// The table of the language the user chose for the product ("Locale" under the settings root, else the thread
 /// locale), from the installed language folder; nothing where English is in force.
 std::optional<LanguageTable> loadUserLanguage();

@@ -34,6 +34,11 @@ std::uint32_t userLocaleId()
     return lcid == 0 ? kEnglishUnitedStates : lcid;
 }
 
+std::string localeName(std::uint32_t lcid)
+{
+    return localeOf(lcid).getName();
+}
+
 std::u16string formatDateTime(std::uint32_t lcid, int year, int month, int day, int hour, int minute, int second,
                               bool withDate, bool withTime)
 {

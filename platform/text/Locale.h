@@ -11,6 +11,9 @@ namespace platform::text {
 /// "POSIX" or a locale Windows has no number for.
 std::uint32_t userLocaleId();
 
+/// The locale's name as ICU and Qt take it ("ru_RU", "zh_Hans_CN"); "en_US" for an LCID Windows has no locale for.
+std::string localeName(std::uint32_t lcid);
+
 /// A calendar date and time of day as the locale writes it in short form (date, and time with seconds): the date
 /// alone when `withTime` is false, the time alone when `withDate` is false. An unknown LCID writes as 0x409.
 /// Any thread; the process locale is neither read nor changed.

@@ -1,5 +1,7 @@
 #include "platform/text/Printf.h"
 
+#include "platform/text/Ascii.h"
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -31,11 +33,90 @@ std::string vformatC(const char* format, va_list arguments)
     return text;
 }
 
-/// True when `format` holds exactly one conversion of `kind` besides "%%".
-bool hasOneConversion(std::string_view format, char kind)
+/// The format as conversionShape reads it: ASCII as it stands, every other unit a byte that no conversion holds.
+std::string skeletonOf(std::u16string_view format)
 {
-    const auto shape = conversionShape(format);
-    return shape && *shape == std::string(1, kind);
+    std::string skeleton(format.size(), '?');
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] < 0x80) {
+            skeleton[i] = static_cast<char>(format[i]);
+        }
+    }
+    return skeleton;
+}
+
+/// Where the conversion that begins at `percent` ends, one past its letter; for a skeleton conversionShape took.
+std::size_t conversionEnd(std::string_view skeleton, std::size_t percent)
+{
+    std::size_t i = percent + 1;
+    while (std::string_view("-+ #0123456789.").find(skeleton[i]) != std::string_view::npos) {
+        ++i;
+    }
+    return i + 1;
+}
+
+/// `format` with its one conversion of `kind` replaced by what `convert` makes of the conversion's own text, and
+/// "%%" by "%"; nothing unless it holds exactly that one.
+template <typename Convert>
+std::optional<std::u16string> formatOne(std::u16string_view format, char kind, const Convert& convert)
+{
+    const std::string skeleton = skeletonOf(format);
+    const auto shape = conversionShape(skeleton);
+    if (!shape || *shape != std::string(1, kind)) {
+        return std::nullopt;
+    }
+    std::u16string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != u'%') {
+            text += format[i];
+        } else if (i + 1 < format.size() && format[i + 1] == u'%') {
+            text += u'%';
+            ++i;
+        } else {
+            const std::size_t end = conversionEnd(skeleton, i);
+            text += convert(std::string(skeleton.substr(i, end - i)));
+            i = end - 1;
+        }
+    }
+    return text;
+}
+
+/// Whether the unit at `i` begins a surrogate pair that is whole.
+bool pairAt(std::u16string_view text, std::size_t i)
+{
+    return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+           text[i + 1] <= 0xDFFF;
+}
+
+/// What "%<flags><width>.<precision>s" makes of `text`, counting characters rather than bytes.
+std::u16string placed(std::string_view conversion, std::u16string_view text)
+{
+    std::size_t i = 1;
+    bool left = false;
+    for (; std::string_view("-+ #0").find(conversion[i]) != std::string_view::npos; ++i) {
+        left = left || conversion[i] == '-';
+    }
+    const auto digits = [&conversion, &i] {
+        std::size_t value = 0;
+        for (; conversion[i] >= '0' && conversion[i] <= '9'; ++i) {
+            value = value * 10 + static_cast<std::size_t>(conversion[i] - '0');
+        }
+        return value;
+    };
+    const std::size_t width = digits();
+    std::size_t precision = text.size();
+    if (conversion[i] == '.') {
+        ++i;
+        precision = digits();
+    }
+    std::size_t units = 0;
+    std::size_t characters = 0;
+    for (; units < text.size() && characters < precision; ++characters) {
+        units += pairAt(text, units) ? 2 : 1;
+    }
+    const std::u16string padding(width > characters ? width - characters : 0, u' ');
+    const std::u16string_view kept = text.substr(0, units);
+    return left ? std::u16string(kept) + padding : padding + std::u16string(kept);
 }
 
 } // namespace
@@ -95,29 +176,22 @@ std::string formatC(const char* format, ...)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-std::optional<std::string> formatRealWith(std::string_view format, double value)
+std::optional<std::u16string> formatRealWith(std::u16string_view format, double value)
 {
-    if (!hasOneConversion(format, 'f')) {
-        return std::nullopt;
-    }
-    return formatC(std::string(format).c_str(), value);
+    return formatOne(format, 'f',
+                     [value](const std::string& conversion) { return widenAscii(formatC(conversion.c_str(), value)); });
 }
 
-std::optional<std::string> formatIntegerWith(std::string_view format, int value)
+std::optional<std::u16string> formatIntegerWith(std::u16string_view format, int value)
 {
-    if (!hasOneConversion(format, 'i')) {
-        return std::nullopt;
-    }
-    return formatC(std::string(format).c_str(), value);
-}
-
-std::optional<std::string> formatTextWith(std::string_view format, std::string_view text)
-{
-    if (!hasOneConversion(format, 's')) {
-        return std::nullopt;
-    }
-    return formatC(std::string(format).c_str(), std::string(text).c_str());
+    return formatOne(format, 'i',
+                     [value](const std::string& conversion) { return widenAscii(formatC(conversion.c_str(), value)); });
 }
 #pragma GCC diagnostic pop
+
+std::optional<std::u16string> formatTextWith(std::u16string_view format, std::u16string_view text)
+{
+    return formatOne(format, 's', [text](const std::string& conversion) { return placed(conversion, text); });
+}
 
 } // namespace platform::text

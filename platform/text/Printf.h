@@ -20,12 +20,14 @@ inline constexpr std::size_t kMaxFieldDigits = 2;
 /// the end) and for a width or precision of more than kMaxFieldDigits digits.
 std::optional<std::string> conversionShape(std::string_view format);
 
-/// For formats that come from outside, such as a translated text: `format` must hold exactly one conversion of a
-/// real number within conversionShape's limits, and may hold "%%". Nothing when it does not.
-std::optional<std::string> formatRealWith(std::string_view format, double value);
+/// For formats that come from outside, such as the string tables' texts: `format` must hold exactly one conversion
+/// of a real number within conversionShape's limits, and may hold "%%". Nothing when it does not. The text around the
+/// conversion is kept unit for unit, never narrowed; only the number is formatted, in the C locale.
+std::optional<std::u16string> formatRealWith(std::u16string_view format, double value);
 /// The same for exactly one integer conversion ("%d", "%3i").
-std::optional<std::string> formatIntegerWith(std::string_view format, int value);
-/// The same for exactly one "%s" (with flags, width and precision), which receives `text`.
-std::optional<std::string> formatTextWith(std::string_view format, std::string_view text);
+std::optional<std::u16string> formatIntegerWith(std::u16string_view format, int value);
+/// The same for exactly one "%s" (with flags, width and precision), which receives `text`; its width and precision
+/// count characters, and a surrogate pair is never cut.
+std::optional<std::u16string> formatTextWith(std::u16string_view format, std::u16string_view text);
 
 } // namespace platform::text

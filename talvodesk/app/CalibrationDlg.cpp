@@ -8,6 +8,7 @@
 
 #include "interfaces/talvodata/IAimingCollection.h"
 #include "platform/gfx/DrawContextQt.h"
+#include "platform/ui/QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,11 +66,6 @@ private:
     const CalibrationPicture& m_picture;
 };
 
-QString text(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
-
 template <typename T> T* named(T* widget, int id)
 {
     widget->setObjectName(QString::number(id));
@@ -115,19 +111,19 @@ CCalibrationDlg::CCalibrationDlg(const CalibrationRequest& request, QWidget* par
     m_lamps = addSlider(1018, 1019, 0, kBrightnessMaximum, m_lampsLabel);
     const CalibrationControls controls = m_state.ReadControls();
     m_piezo->setValue(controls.piezoSensitivity);
-    m_piezoLabel->setText(text(PiezoSensitivityText(controls.piezoSensitivity, module)));
+    m_piezoLabel->setText(platform::ui::qtext(PiezoSensitivityText(controls.piezoSensitivity, module)));
     m_leds->setEnabled(controls.ledsAvailable);
     m_leds->setValue(controls.ledsBrightness);
-    m_ledsLabel->setText(text(LedsBrightnessText(controls.ledsBrightness, module)));
+    m_ledsLabel->setText(platform::ui::qtext(LedsBrightnessText(controls.ledsBrightness, module)));
     m_lamps->setEnabled(controls.lampsAvailable);
     m_lamps->setValue(controls.lampsBrightness);
-    m_lampsLabel->setText(text(LampsBrightnessText(controls.lampsBrightness, module)));
+    m_lampsLabel->setText(platform::ui::qtext(LampsBrightnessText(controls.lampsBrightness, module)));
     connect(m_piezo, &QSlider::valueChanged, this,
-            [this](int value) { m_piezoLabel->setText(text(m_state.SetPiezoSensitivity(value))); });
+            [this](int value) { m_piezoLabel->setText(platform::ui::qtext(m_state.SetPiezoSensitivity(value))); });
     connect(m_leds, &QSlider::valueChanged, this,
-            [this](int value) { m_ledsLabel->setText(text(m_state.SetLedsBrightness(value))); });
+            [this](int value) { m_ledsLabel->setText(platform::ui::qtext(m_state.SetLedsBrightness(value))); });
     connect(m_lamps, &QSlider::valueChanged, this,
-            [this](int value) { m_lampsLabel->setText(text(m_state.SetLampsBrightness(value))); });
+            [this](int value) { m_lampsLabel->setText(platform::ui::qtext(m_state.SetLampsBrightness(value))); });
 
     (void)m_state.Subscribe(); // A device without events leaves the target still.
     m_state.SetWindow(this);

@@ -1,21 +1,35 @@
 #include "talvodesk/app/CatalogFolder.h"
 
+#include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/TextFormat.h"
 
+#include "catalogcache/CatalogEnglish.h"
 #include "catalogcache/CatalogTexts.h"
 #include "interfaces/talvodata/Guids.h"
 #include "interfaces/talvodata/IEventManager.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassTable.h"
 #include "platform/shell/Computer.h"
+#include "platform/ui/QtText.h"
 #include "talvoshell/CatalogMonitor.h"
+#include "talvoshell/Launcher.h"
 #include "talvoshell/TalvoFolder.h"
 
 namespace talvodesk {
 
 CatalogFolderRegistration::CatalogFolderRegistration(const CTalvoAppModule& module)
-    : m_services(talvoshell::MakeCatalogServices(catalogcache::CatalogTexts::forUser()))
+    : m_services(talvoshell::MakeCatalogServices(
+          catalogcache::CatalogTexts::forUser(),
+          // Told as every message of the program: from its language table, under its name. The catalog names a
+          // watcher that would not start by the watcher's path; every other failure is one of reading the cache,
+          // whose own detail is no text for a user.
+          [&module, watcher = talvoshell::ProgramPath("talvowatch").u16string()](const std::u16string&,
+                                                                                 const std::u16string& caption) {
+              const std::uint32_t text =
+                  caption == watcher ? catalogcache::kUnableToInitText : catalogcache::kUnableToOpenMappingText;
+              ShowError(module, nullptr, platform::ui::qtext(module.LoadString(text)));
+          }))
 {
     m_services->text = [&module](std::uint32_t id) { return std::u16string(module.LoadString(id)); };
     talvoshell::RegisterCatalogFolder(m_services);

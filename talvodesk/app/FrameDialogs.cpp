@@ -20,6 +20,7 @@
 #include "platform/time/Clock.h"
 #include "platform/usb/UsbTransport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -155,10 +156,30 @@ bool FrameDialogs::setUpPage(QWidget* owner, QPrinter& printer, PageMargins& mar
     return true;
 }
 
-void FrameDialogs::showHelpPage(const std::filesystem::path& page)
+void FrameDialogs::showHelpPage(QWidget* owner, const std::filesystem::path& page, std::function<void()> unshown)
 {
     const auto [program, arguments] = programAndArguments(OpenInBrowserArguments(page));
-    (void)QProcess::startDetached(program, arguments); // no browser, no page
+    // Not waited for, and no child of the window: the opener may run until the browser it started is closed, and
+    // the window may close first. The window hears of the outcome only while it lives.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    QObject* listener = owner != nullptr ? static_cast<QObject*>(owner) : opener;
+    QObject::connect(opener, &QProcess::errorOccurred, listener, [unshown](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            unshown();
+        }
+    });
+    QObject::connect(opener, &QProcess::finished, listener, [unshown](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == kNoOpenerExitCode) {
+            unshown();
+        }
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            opener->deleteLater();
+        }
+    });
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    opener->start(program, arguments);
 }
 
 } // namespace talvodesk

@@ -105,8 +105,9 @@ public:
     /// The page-setup dialog: printer, paper and the margins, asked in millimetres and kept in hundredths of a
     /// millimetre; the orientation is shown, not changed. False when cancelled.
     virtual bool setUpPage(QWidget* owner, QPrinter& printer, PageMargins& margins, const CTalvoAppModule& module);
-    /// A page of the user's guide, in the desktop's browser.
-    virtual void showHelpPage(const std::filesystem::path& page);
+    /// A page of the user's guide, in the desktop's browser; `unshown` runs, later and while `owner` lives, when no
+    /// program can show it.
+    virtual void showHelpPage(QWidget* owner, const std::filesystem::path& page, std::function<void()> unshown);
 };
 
 } // namespace talvodesk

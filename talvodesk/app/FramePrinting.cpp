@@ -12,10 +12,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/ui/QtText.h"
 
-#include <QDir>
 #include <QPrinterInfo>
-
-#include <filesystem>
 
 namespace talvodesk {
 
@@ -75,13 +72,10 @@ bool FramePrinting::choosePrinter(int pageCount, int& from, int& to)
 {
     from = 1;
     to = pageCount;
-    platform::com::Bstr catalog;
-    (void)m_services.data.GetCatalogPath(catalog); // without one the file is offered in the home folder
-    const std::filesystem::path file =
-        DefaultPrintFile(platform::ui::text16(documentName()), std::filesystem::path(std::u16string(catalog.view())),
-                         std::filesystem::path(QDir::homePath().toStdU16String()));
-    return m_services.dialogs.choosePrinter(m_services.frame, m_printer, QString::fromStdU16String(file.u16string()),
-                                            pageCount, from, to);
+    platform::com::Bstr shooter;
+    (void)m_services.data.GetShooterName(shooter); // without one the practice is "Untitled", as its file
+    const QString file = OfferedPrintFile(PracticePrintName(shooter.view(), m_services.data.FirstMatchEnterTime()));
+    return m_services.dialogs.choosePrinter(m_services.frame, m_printer, file, pageCount, from, to);
 }
 
 void FramePrinting::OnFilePrint()

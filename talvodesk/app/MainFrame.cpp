@@ -19,6 +19,7 @@
 #include "talvodesk/core/frame/MenuTrimming.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
 #include "talvodesk/core/sound/SoundPlayback.h"
@@ -207,7 +208,7 @@ MainFrame::MainFrame(Services services)
     }
     setWindowTitle(text(kTitle));
     setObjectName(QStringLiteral("MainFrame"));
-    QCoreApplication::installTranslator(new KeyNames(m_services.module, this));
+    m_keyNames = new KeyNames(m_services.module, this);
     if (m_root) {
         m_settings = LoadFrameSettings(*m_root);
     }
@@ -266,6 +267,7 @@ MainFrame::MainFrame(Services services)
     m_mainToolBar->setVisible(m_settings.toolBar);
     statusBar()->setVisible(m_settings.statusBar);
     restoreBands();
+    useQtTexts();
     applyMirroredLayout();
     setAcceptDrops(true);
 
@@ -380,7 +382,9 @@ void MainFrame::createActions()
     for (const CommandInfo& command : CommandTable()) {
         const cmd::Id id = command.id;
         auto* action = new QAction(this);
-        if (!command.icon.empty()) {
+        if (const QIcon own = PracticeCommandIcon(id); !own.isNull()) {
+            action->setIcon(own);
+        } else if (!command.icon.empty()) {
             action->setIcon(QIcon::fromTheme(QString::fromLatin1(command.icon.data(), command.icon.size())));
         }
         if (!command.key.empty() && id != cmd::Help) {
@@ -414,7 +418,7 @@ void MainFrame::applyCommandTexts()
         }
     }
     for (const LanguageCommand& language : LanguageMenu()) {
-        action(language.id)->setText(text(language.text));
+        action(language.id)->setText(platform::ui::qtext(language.name));
     }
     if (auto* close = findChild<QToolButton*>(QStringLiteral("ClosePane"))) {
         close->setToolTip(action(cmd::ClosePane)->text());
@@ -1117,14 +1121,21 @@ void MainFrame::openHelp(std::uint32_t topic)
     const std::filesystem::path helpFile = m_services.module.m_szHelpFile;
     const std::filesystem::path guides[] = {helpFile.parent_path() / helpFile.stem(),
                                             helpFile.parent_path() / std::filesystem::path(kDefaultHelpFile).stem()};
-    if (const auto page = HelpTopicPage(guides, topic)) {
-        m_services.dialogs.showHelpPage(*page);
+    const auto page = HelpTopicPage(guides, topic);
+    if (!page) {
+        return;
     }
+    m_services.dialogs.showHelpPage(this, *page, [this, guide = page->parent_path()] {
+        ShowError(m_services.module, this,
+                  platform::ui::qtext(FormatResText(m_services.module, strings::kNoHelpViewerText,
+                                                    {platform::com::utf8ToUtf16(guide.string())})));
+    });
 }
 
-std::uint32_t MainFrame::helpTopicAt(QObject* receiver) const
+std::uint32_t MainFrame::helpTopic() const
 {
-    if (const auto* menu = qobject_cast<QMenu*>(receiver); menu && menu->activeAction()) {
+    // The key reaches the filter for the popup's window before its menu.
+    if (const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->activeAction()) {
         for (const auto& [id, item] : m_actions) {
             if (item == menu->activeAction()) {
                 return id;
@@ -1245,6 +1256,7 @@ void MainFrame::onLanguage(LCID locale)
         ShowError(m_services.module, this, text(kUnableToSwitch));
         return;
     }
+    useQtTexts();
     applyCommandTexts();
     buildMenus();
     refreshCommandStates();
@@ -1254,6 +1266,14 @@ void MainFrame::onLanguage(LCID locale)
     if (wasRightToLeft != m_services.module.m_bRTL) {
         applyMirroredLayout();
     }
+}
+
+void MainFrame::useQtTexts()
+{
+    (void)m_qtTexts.use(m_services.module.m_lcid); // without Qt's translations its few texts stay English
+    // The last translator installed is asked first: our key names go on top of Qt's.
+    QCoreApplication::removeTranslator(m_keyNames);
+    QCoreApplication::installTranslator(m_keyNames);
 }
 
 void MainFrame::applyMirroredLayout()
@@ -1564,7 +1584,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-            openHelp(helpTopicAt(watched));
+            openHelp(helpTopic());
             return true;
         }
     }

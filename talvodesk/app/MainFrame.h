@@ -23,6 +23,7 @@
 
 #include "platform/registry/Key.h"
 #include "platform/sound/SoundManager.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -49,6 +50,7 @@ class Clock;
 namespace talvodesk {
 
 class CChartView;
+class KeyNames;
 class COptions;
 class CSeriesView;
 class CInfoView;
@@ -275,6 +277,8 @@ private:
 
     void applyExpertMode();
     void onLanguage(LCID locale);
+    /// Loads Qt's own texts for the language in force, with our key names asked before them.
+    void useQtTexts();
     /// Lays the frame and every window opened later out in the reading direction of the language in force.
     void applyMirroredLayout();
     void openChosenFile(const std::filesystem::path& path);
@@ -282,7 +286,7 @@ private:
     QString loadFailure(const std::filesystem::path& path) const;
     void openHelp(std::uint32_t topic);
     /// F1's topic: the command of the menu item under the pointer, else of the dialog open, else the home page.
-    std::uint32_t helpTopicAt(QObject* receiver) const;
+    std::uint32_t helpTopic() const;
     /// Stores the options; one that cannot be stored only lasts this run.
     void saveOptions();
     void shutDown();
@@ -345,6 +349,8 @@ private:
     /// The command running, whose dialog may be open.
     cmd::Id m_dialogCommand = 0;
     int m_mailAvailable = -1;
+    platform::ui::QtTranslations m_qtTexts;
+    KeyNames* m_keyNames = nullptr;
 };
 
 } // namespace talvodesk

@@ -50,7 +50,8 @@ int ShowMessageBox(const CTalvoAppModule& module, QWidget* owner, const QString&
                    UINT type)
 {
     const QMessageBox::StandardButtons buttons = buttonsOf(type);
-    MessageBoxRequest request{text, caption, type, {}};
+    // Every box of the program is titled with its name, unless a caller names the box otherwise.
+    MessageBoxRequest request{text, caption.isEmpty() ? ResText(module, kTitleId) : caption, type, {}};
     for (const ButtonText& name : kButtonTexts) {
         if (buttons.testFlag(name.button)) {
             request.buttons.append(ResText(module, name.textId));
@@ -61,7 +62,7 @@ int ShowMessageBox(const CTalvoAppModule& module, QWidget* owner, const QString&
     }
     QMessageBox box(owner);
     box.setText(text);
-    box.setWindowTitle(caption);
+    box.setWindowTitle(request.caption);
     box.setIcon((type & 0xF0) == MB_ICONERROR      ? QMessageBox::Critical
                 : (type & 0xF0) == MB_ICONQUESTION ? QMessageBox::Question
                                                    : QMessageBox::NoIcon);
@@ -98,8 +99,7 @@ int ResMessageBox(const CTalvoAppModule& module, std::uint32_t textId, UINT type
 void ShowError(const CTalvoAppModule& module, QWidget* owner, const QString& message, const QString& caption)
 {
     const UINT reading = module.m_bRTL ? MB_RTLREADING : 0;
-    (void)ShowMessageBox(module, owner, message, caption.isEmpty() ? ResText(module, kTitleId) : caption,
-                         MB_OK | MB_ICONERROR | MB_TASKMODAL | reading);
+    (void)ShowMessageBox(module, owner, message, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL | reading);
 }
 
 } // namespace talvodesk

@@ -41,7 +41,7 @@ struct MessageBoxRequest {
 void SetMessageBoxAnswerer(std::function<int(const MessageBoxRequest&)> answerer);
 
 /// Shows a message box with the given MB_ type, its buttons named in the module's language, and returns the pressed
-/// button's ID.
+/// button's ID. An empty caption gives the program's title.
 int ShowMessageBox(const CTalvoAppModule& module, QWidget* owner, const QString& text, const QString& caption,
                    UINT type);
 

@@ -6,7 +6,6 @@
 #include "talvodesk/app/internal/UpDownControl.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/practice/StartPracticeRules.h"
-#include "talvodesk/core/report/PrintFile.h"
 #include "talvodesk/views/PrintJob.h"
 #include "talvodesk/views/PrintPreviewPane.h"
 
@@ -17,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +24,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 namespace talvodesk {
 
@@ -265,9 +261,7 @@ void CPrintTargetDlg::OnPrint()
     }
     int from = 1;
     int to = static_cast<int>(m_printout.size());
-    const std::filesystem::path file = DefaultPrintFile(platform::ui::text16(windowTitle()), {},
-                                                        std::filesystem::path(QDir::homePath().toStdU16String()));
-    if (!m_askPrinter(this, m_printer, QString::fromStdU16String(file.u16string()), to, from, to)) {
+    if (!m_askPrinter(this, m_printer, OfferedPrintFile(platform::ui::text16(windowTitle())), to, from, to)) {
         return;
     }
     // The chosen printer may differ in paper and resolution: lay the page out again for it.

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QWidget>
 
 namespace talvodesk {
@@ -78,6 +79,45 @@ QIcon ProgramWindowIcon()
         painter.setBrush(QColor(0xD8, 0x34, 0x2A));
         painter.setPen(QPen(paper, 0.7));
         painter.drawEllipse(QPointF(37.5, 27), 2.6, 2.6);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon PracticeCommandIcon(cmd::Id id)
+{
+    // Each on a 16-unit grid: the outline of its shape and its colour.
+    QPolygonF shape;
+    QColor colour;
+    switch (id) {
+    case cmd::StartPractice:
+        shape << QPointF(4, 2) << QPointF(13.5, 8) << QPointF(4, 14);
+        colour = QColor(0x2E, 0x8B, 0x3A);
+        break;
+    case cmd::StopPractice:
+        shape << QPointF(3, 3) << QPointF(13, 3) << QPointF(13, 13) << QPointF(3, 13);
+        colour = QColor(0xC6, 0x28, 0x28);
+        break;
+    case cmd::Continue:
+        shape << QPointF(1.5, 3) << QPointF(7, 8) << QPointF(7, 3) << QPointF(12.5, 8) << QPointF(12.5, 3)
+              << QPointF(14.5, 3) << QPointF(14.5, 13) << QPointF(12.5, 13) << QPointF(12.5, 8) << QPointF(7, 13)
+              << QPointF(7, 8) << QPointF(1.5, 13);
+        colour = QColor(0x1F, 0x5F, 0xAD);
+        break;
+    default:
+        return {};
+    }
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 16.0, size / 16.0);
+        painter.setBrush(colour);
+        painter.setPen(QPen(colour.darker(130), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolygon(shape);
         painter.end();
         icon.addPixmap(pixmap);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "talvodesk/core/frame/CommandIds.h"
+
 #include "platform/com/HResult.h"
 #include "platform/com/Types.h"
 
@@ -46,6 +48,10 @@ void UseDesktopIconTheme();
 
 /// A command line split into the program and its arguments, each passed on as it is (no shell).
 std::pair<QString, QStringList> programAndArguments(const std::vector<std::string>& line);
+
+/// The program's own pictures of the practice commands (start, stop, continue) in solid colours, whose disabled look
+/// Qt derives: the desktops' themes draw their media icons pale, as if disabled. A null icon for any other command.
+QIcon PracticeCommandIcon(cmd::Id id);
 
 /// The program's window icon, the target face of its desktop icon painted at the usual icon sizes (no SVG reader
 /// needed).

@@ -1,7 +1,9 @@
 // talvo-catalog [event [shooter]]: the catalog browser, at the catalog's root or at the folder named.
 #include "catalogcache/CatalogTexts.h"
 #include "platform/com/ClassTable.h"
+#include "platform/lang/LanguageChoice.h"
 #include "platform/shell/Computer.h"
+#include "platform/ui/QtTranslations.h"
 #include "talvodata/Register.h"
 #include "talvoshell/CatalogMonitor.h"
 #include "talvoshell/CatalogWindow.h"
@@ -12,9 +14,11 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    platform::ui::QtTranslations qtTexts;
+    (void)qtTexts.use(platform::lang::userLocale()); // without Qt's translations its few texts stay English
     talvodata::registerClasses(platform::com::ClassTable::instance()); // Renaming re-saves practices.
     const auto texts = catalogcache::CatalogTexts::forUser();
-    const auto services = talvoshell::MakeCatalogServices(texts);
+    const auto services = talvoshell::MakeCatalogServices(texts, talvoshell::ShowCatalogFailure);
     talvoshell::RegisterCatalogFolder(services);
     talvoshell::CatalogMonitor monitor(services);
 

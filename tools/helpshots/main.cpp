@@ -69,7 +69,7 @@ public:
         grabNextDialog("print-target");
         FrameDialogs::printTarget(owner, module);
     }
-    void showHelpPage(const fs::path&) override {}
+    void showHelpPage(QWidget*, const fs::path&, std::function<void()>) override {}
 
 private:
     static void grabNextDialog(const char* name)

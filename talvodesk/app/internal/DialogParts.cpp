@@ -2,12 +2,15 @@
 
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/report/PrintFile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLayout>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -79,6 +82,14 @@ void StoreWindowRect(const QWidget& window, const platform::registry::Key* root,
     const QRect normal = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
     (void)SaveWindowRect(*root, name,
                          {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()});
+}
+
+QString OfferedPrintFile(std::u16string_view name)
+{
+    const std::filesystem::path documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdU16String();
+    const std::filesystem::path home = QDir::homePath().toStdU16String();
+    return QString::fromStdU16String(DefaultPrintFile(name, documents, home).u16string());
 }
 
 } // namespace talvodesk

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QSize>
+#include <QString>
 
 #include <string_view>
 
@@ -44,6 +45,10 @@ public:
 bool RestoreWindowRect(QWidget& window, const platform::registry::Key* root, std::u16string_view name);
 /// Stores the window's normal-position rectangle under `name`; a failed write only loses the place for next time.
 void StoreWindowRect(const QWidget& window, const platform::registry::Key* root, std::u16string_view name);
+
+/// The file a print to PDF named `name` is offered as: in the user's documents folder, else the home folder, never
+/// in the catalog, where it would be listed among the practices.
+QString OfferedPrintFile(std::u16string_view name);
 
 inline QColor toQColor(COLORREF colour)
 {

@@ -138,19 +138,19 @@ TEST_F(CalibrationDlgTest, UsbSensorScalesItsLevelAndAveragesDistanceInsideTheCi
     events.coordinates(aiming.get(), 5);
     EXPECT_EQ(425, control<SensingBar>(dialog, 1012)->position());
     EXPECT_FLOAT_EQ(0.12F, dialog.picture().aimX); // no reading: the trace's point
-    EXPECT_EQ("", dialog.picture().status);
+    EXPECT_EQ(u"", dialog.picture().status);
 
     fake->data = {0, 2, 30, -40, 0, 0, 5, 80, 3.9F}; // 10 m, a working circle of 440 mm
     for (int i = 1; i <= 20; ++i) {
         events.coordinates(aiming.get(), 1);
-        EXPECT_EQ(i == 20, dialog.picture().status.find("Distance") != std::string::npos) << i;
+        EXPECT_EQ(i == 20, dialog.picture().status.find(u"Distance") != std::u16string::npos) << i;
     }
-    EXPECT_EQ("Battery: 80% (3.90V) Distance: 10.00 m", dialog.picture().status);
+    EXPECT_EQ(u"Battery: 80% (3.90V) Distance: 10.00 m", dialog.picture().status);
     EXPECT_FLOAT_EQ(30.0F, dialog.picture().aimX);
     EXPECT_FLOAT_EQ(440.0F, dialog.picture().workingDiameter);
     fake->data[2] = 300; // outside: the average starts again
     events.coordinates(aiming.get(), 1);
-    EXPECT_EQ("Battery: 80% (3.90V)", dialog.picture().status);
+    EXPECT_EQ(u"Battery: 80% (3.90V)", dialog.picture().status);
 
     (void)events.shot(aiming.get());
     EXPECT_FLOAT_EQ(300.0F, dialog.picture().shotX); // the last aim point

@@ -2,6 +2,7 @@
 #include "talvodesk/app/MainFrame.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/app/tests/support/ShippedLanguages.h"
 #include "talvodesk/core/testing/ChartSeries.h"
 #include "talvodesk/core/testing/PracticeFiles.h"
 #include "talvodesk/views/ChartWindow.h"
@@ -13,12 +14,15 @@
 #include "talvodesk/views/TimeIntervalsView.h"
 #include "talvodesk/views/TimeShiftView.h"
 
+#include "platform/gfx/DrawContext.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 
 using namespace talvodesk;
 using talvodesk::testsupport::FindSeries;
@@ -192,6 +196,182 @@ TEST_F(ChartViewsProgramTest, TheTimeIntervalsOfABiathlonPracticeLayTheStagesOve
         EXPECT_FALSE(intervals->detailsPane()->isVisible());
         EXPECT_EQ(intervals->graph().chart().series().size(), 20U);
         EXPECT_EQ(intervals->graph().chart().m_yMax, 100);
+    });
+}
+
+/// Keeps every text drawn with the clip it was drawn under; every character 6 x 10 pixels.
+class TextLog final : public platform::gfx::DrawContext {
+public:
+    struct Drawn {
+        std::u16string text;
+        platform::gfx::Rect clip;
+    };
+    std::vector<Drawn> texts;
+
+    platform::gfx::Resolution resolution() const override { return {}; }
+    void polyline(std::span<const platform::gfx::Point>) override {}
+    void polygon(std::span<const platform::gfx::Point>) override {}
+    void rectangle(const platform::gfx::Rect&) override {}
+    void ellipse(const platform::gfx::Rect&) override {}
+    void fillRect(const platform::gfx::Rect&, COLORREF) override {}
+    void shadeRect(const platform::gfx::Rect&) override {}
+    platform::gfx::TextMetrics textMetrics() const override { return {10, 8, 2, 2, 0, 6, 6}; }
+    platform::gfx::Size textExtent(std::u16string_view text) const override
+    {
+        return {static_cast<LONG>(text.size()) * 6, 10};
+    }
+    void textOut(platform::gfx::Point, std::u16string_view text) override
+    {
+        texts.push_back({std::u16string(text), m_clip});
+    }
+    LONG drawText(std::u16string_view text, platform::gfx::Rect&, UINT) override
+    {
+        texts.push_back({std::u16string(text), m_clip});
+        return 0;
+    }
+    void setClipRect(const platform::gfx::Rect& rect) override { m_clip = rect; }
+    void clearClip() override { m_clip = {}; }
+    void beginPath() override {}
+    void endPath() override {}
+    void selectClipPath(platform::gfx::ClipCombine) override {}
+    void drawPicture(const platform::gfx::Picture&, const platform::gfx::Rect&) override {}
+    void drawBitmap(const platform::gfx::Bitmap&, const platform::gfx::Rect&) override {}
+
+private:
+    void onSave() override {}
+    void onRestore() override {}
+
+    platform::gfx::Rect m_clip;
+};
+
+/// The legend a chart draws on screen, entry by entry.
+std::vector<QString> drawnLegend(const CChartImpl& chart)
+{
+    constexpr platform::gfx::Rect kRect{0, 0, 800, 400};
+    constexpr ChartMargins kMargins{5, 5, 5, 5};
+    TextLog log;
+    const platform::gfx::Rect row = chart.Layout(log, kRect, kMargins, true, false, chart.fonts()).legendRow;
+    chart.Draw(log, kRect, kMargins, true, false);
+    std::vector<QString> legend;
+    for (const TextLog::Drawn& drawn : log.texts) {
+        if (drawn.clip == row) {
+            legend.push_back(QString::fromStdU16String(drawn.text));
+        }
+    }
+    return legend;
+}
+
+/// A legend entry as the table gives it: the text with `count` in place of its one number, or followed by a date.
+struct LegendEntry {
+    std::uint32_t number;
+    std::optional<int> count = std::nullopt;
+    bool dated = false;
+};
+
+struct GraphLegend {
+    const char* view;
+    cmd::Id command;
+    CChartImpl& (*chart)(QWidget&);
+    std::vector<LegendEntry> entries;
+};
+
+template <typename View> View& viewOf(QWidget& widget)
+{
+    return dynamic_cast<View&>(widget);
+}
+
+/// Pictures of the three graphs whose legends count shots, for a reader to look at.
+void saveGraphs(MainFrame& frame, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    for (const auto& [command, name] :
+         {std::pair{cmd::ViewCoordination, "CoordinationView"}, std::pair{cmd::ViewShift, "TimeShiftView"},
+          std::pair{cmd::ViewSpeed, "SpeedView"}}) {
+        frame.runCommand(command);
+        QTest::qWait(50);
+        auto* view = frame.findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (std::string(name) + ".png")).string())));
+    }
+}
+
+TEST_F(ChartViewsProgramTest, EveryGraphsLegendDrawsTheTablesTextsInRussianArabicAndJapanese)
+{
+    const fs::path practice = folder() / "practice.talvo";
+    const fs::path model = folder() / "model.talvo";
+    (void)testsupport::writeTimedPractice(practice, 60, 2);
+    (void)testsupport::writeTimedPractice(model, 60, 4);
+    ModelDialogs dialogs(model);
+    const GraphLegend graphs[] = {
+        {"DistanceView",
+         cmd::ViewDistance,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CDistanceView>(view).graph().displacement(); },
+         {{61502}, {61503}}},
+        {"DistanceView",
+         cmd::ViewDistance,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CDistanceView>(view).graph().distance(); },
+         {{61504}}},
+        {"CoordinationView",
+         cmd::ViewCoordination,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CCoordinationView>(view).graph().chart(); },
+         {{61508, 60}, {61509, 60}}},
+        {"TimeShiftView",
+         cmd::ViewShift,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CTimeShiftView>(view).graph().chart(); },
+         {{32834, 60}, {32830, 60}}},
+        {"SpeedView",
+         cmd::ViewSpeed,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CSpeedView>(view).graph().shots(); },
+         {{32836, 60}, {32830, 60}}},
+        {"SpeedView",
+         cmd::ViewSpeed,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CSpeedView>(view).graph().currentShot(); },
+         {{61281}}},
+        {"TimeIntervalsView",
+         cmd::ViewIntervals,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CTimeIntervalsView>(view).graph().chart(); },
+         {{32858, {}, true}, {32859, {}, true}, {61287}}},
+        {"ProbabilityView",
+         cmd::ViewProbability,
+         [](QWidget& view) -> CChartImpl& { return viewOf<CProbabilityView>(view).graph().probability(); },
+         {}},
+    };
+    const struct {
+        const char* name;
+        LCID locale;
+    } languages[] = {{"Russian", 1049}, {"Arabic", 1025}, {"Japanese", 1041}};
+    const QRegularExpression number(QStringLiteral("%[-+ #0]*[0-9]*[di]"));
+    runOn(practice, dialogs, [&](MainFrame* frame) {
+        frame->runCommand(cmd::OpenModel);
+        for (const auto& language : languages) {
+            const std::optional<StringTable> table = testsupport::shippedTable(language.locale);
+            ASSERT_TRUE(table) << language.name;
+            frame->runCommand(testsupport::languageCommand(language.locale));
+            for (const GraphLegend& graph : graphs) {
+                SCOPED_TRACE(std::string(language.name) + " " + graph.view);
+                auto* view = frame->findChild<QWidget*>(QString::fromLatin1(graph.view));
+                ASSERT_NE(view, nullptr);
+                frame->runCommand(graph.command);
+                const std::vector<QString> drawn = drawnLegend(graph.chart(*view));
+                ASSERT_EQ(drawn.size(), graph.entries.size());
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    const LegendEntry& entry = graph.entries[i];
+                    QString expected = testsupport::tableText(*table, entry.number);
+                    ASSERT_FALSE(expected.isEmpty()) << entry.number;
+                    if (entry.count) {
+                        expected.replace(number, QString::number(*entry.count));
+                    }
+                    if (entry.dated) {
+                        EXPECT_TRUE(drawn[i].startsWith(expected + QLatin1Char(' '))) << drawn[i].toStdString();
+                    } else {
+                        EXPECT_EQ(drawn[i].toStdString(), expected.toStdString());
+                    }
+                }
+            }
+            if (std::string_view(language.name) == "Russian") {
+                saveGraphs(*frame, testsupport::screenshotFolder() / language.name);
+            }
+        }
+        frame->runCommand(testsupport::languageCommand(testsupport::kEnglish));
     });
 }
 

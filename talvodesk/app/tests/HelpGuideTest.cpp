@@ -106,7 +106,10 @@ TEST(HelpGuideTest, NoLinkIsBrokenEveryPictureIsThereAndEveryPageIsReachedFromTh
 /// Records the pages the program opens instead of starting a browser.
 class HelpDialogs final : public FrameDialogs {
 public:
-    void showHelpPage(const fs::path& page) override { pages.push_back(page.filename().string()); }
+    void showHelpPage(QWidget*, const fs::path& page, std::function<void()>) override
+    {
+        pages.push_back(page.filename().string());
+    }
     std::optional<std::uint32_t> editOptions(QWidget* owner, COptions&, const TextLookup&,
                                              const platform::registry::Key*) override
     {
@@ -140,20 +143,54 @@ TEST_F(ProgramHelpTest, FOneOpensThePageOfTheMenuItemOrDialogAndTheHelpMenuTheHo
         frame.runCommand(cmd::WebPage);
         frame.runCommand(cmd::Options);
 
-        QMenu* view = nullptr;
-        for (QAction* top : frame.menuBar()->actions()) {
-            if (top->text() == QStringLiteral("&View")) {
-                view = top->menu();
-            }
+        // The real menu: Tools opened from the menu bar, Options highlighted with the arrow keys, F1 through the
+        // popup's window as the desktop delivers it.
+        QMenuBar* bar = frame.menuBar();
+        QAction* tools = bar->actions().at(4);
+        QApplication::setActiveWindow(&frame);
+        QTest::qWait(50); // the frame active again after the dialog, so that it does not close the menu
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools).center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(popup, tools->menu());
+        for (int i = 0; i < 5 && popup->activeAction() != frame.action(cmd::Options); ++i) {
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
         }
-        ASSERT_NE(view, nullptr);
-        view->popup({0, 0});
-        view->setActiveAction(frame.action(cmd::FullScreen));
-        QTest::keyClick(view, Qt::Key_F1);
-        view->close();
+        ASSERT_EQ(popup->activeAction(), frame.action(cmd::Options));
+        QTest::keyClick(popup->windowHandle(), Qt::Key_F1);
+        popup->close();
     });
     EXPECT_EQ(dialogs.pages,
-              (std::vector<std::string>{"index.html", "index.html", "index.html", "options.html", "window.html"}));
+              (std::vector<std::string>{"index.html", "index.html", "index.html", "options.html", "options.html"}));
+}
+
+TEST_F(ProgramHelpTest, WithoutABrowserFOneSaysWhereTheGuideLies)
+{
+    // No opener at all, and the desktop's opener finding no browser.
+    const fs::path bare = folder() / "bare";
+    const fs::path opener = folder() / "opener";
+    fs::create_directories(bare);
+    fs::create_directories(opener);
+    std::ofstream(opener / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(opener / "xdg-open", fs::perms::owner_all);
+    FrameDialogs desktop;
+    for (const fs::path& path : {bare, opener}) {
+        SCOPED_TRACE(path.filename().string());
+        setEnvironment("PATH", path.c_str());
+        std::vector<QString> boxes;
+        SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+            boxes.push_back(box.caption + QLatin1Char('|') + box.text);
+            return IDOK;
+        });
+        testsupport::RunProgramWith({}, desktop, [&](MainFrame& frame) {
+            frame.runCommand(cmd::Help);
+            EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.empty(); }));
+        });
+        SetMessageBoxAnswerer({});
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes.front().toStdString(), "Talvo Professional|No program on this computer can show the user's "
+                                               "guide. The guide lies in \"" +
+                                                   guide().string() + "\".");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/app/tests/support/ShippedLanguages.h"
 #include "talvodesk/core/frame/CommandTable.h"
 #include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/frame/MenuTrimming.h"
@@ -24,7 +25,6 @@
 #include "catalogcache/CatalogLocation.h"
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
-#include "platform/fs/ProgramFolder.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
 #include <QApplication>
@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPaintEngine>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,7 +51,6 @@
 
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -65,42 +65,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr LCID kEnglish = 1033;
 constexpr LCID kArabic = 1025;
 constexpr LCID kGerman = 1031;
 
-cmd::Id languageCommand(LCID locale)
-{
-    for (const LanguageCommand& language : LanguageMenu()) {
-        if (language.locale == locale) {
-            return language.id;
-        }
-    }
-    ADD_FAILURE() << "no Language menu item for " << locale;
-    return 0;
-}
-
-/// The table the program loads for the locale, from the shipped files; nothing when none ships.
-std::optional<StringTable> shippedTable(LCID locale)
-{
-    if (locale == kEnglish) {
-        return StringTable::english();
-    }
-    const fs::path file = platform::fs::dataFolder("lang") / (std::string(LanguageFilesOf(locale)->library) + ".lang");
-    if (!fs::exists(file)) {
-        return std::nullopt;
-    }
-    auto table = StringTable::load(file);
-    EXPECT_TRUE(table) << table.error().detail;
-    return table ? std::optional(std::move(*table)) : std::nullopt;
-}
-
-/// One line of a table's text; a command's entry is "<status hint>\n<tool tip>".
-QString tableText(const StringTable& table, std::uint32_t number, int line)
-{
-    const std::u16string* text = table.find(number);
-    return text ? QString::fromStdU16String(*text).section(QLatin1Char('\n'), line, line) : QString();
-}
+using testsupport::kEnglish;
+using testsupport::languageCommand;
+using testsupport::screenshotFolder;
+using testsupport::shippedTable;
+using testsupport::tableText;
 
 QString fileMenuItem(MainFrame& frame, int index)
 {
@@ -429,6 +401,66 @@ TEST_F(LanguageProgramTest, GermanFromTheLanguageMenuReadsFromTheGermanTableAndE
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(LanguageProgramTest, TheLanguageItemsKeepTheirOwnNamesInEveryLanguage)
+{
+    // A user lost in a script they cannot read still finds the way back.
+    const QStringList fixed = {QStringLiteral("English"),
+                               QStringLiteral("Arabic"),
+                               QStringLiteral("Chinese (Simplified)"),
+                               QStringLiteral("Chinese (Traditional)"),
+                               QStringLiteral("Deutsch"),
+                               QStringLiteral("French"),
+                               QStringLiteral("Hungarian"),
+                               QStringLiteral("Italian"),
+                               QStringLiteral("Japanese"),
+                               QStringLiteral("Korean"),
+                               QStringLiteral("Norwegian (Bokmal)"),
+                               QStringLiteral("Polish"),
+                               QStringLiteral("Portuguese (Brazil)"),
+                               QStringLiteral("Russian"),
+                               QStringLiteral("Spanish"),
+                               QStringLiteral("Thai"),
+                               QStringLiteral("Turkish"),
+                               QStringLiteral("Vietnamese")};
+    const auto languageItems = [](MainFrame& frame) {
+        QStringList items;
+        const QMenu* tools = frame.menuBar()->actions().at(4)->menu();
+        for (const QAction* item : tools->actions().back()->menu()->actions()) {
+            if (!item->isSeparator()) {
+                items.append(item->text());
+            }
+        }
+        return items;
+    };
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const LCID locale : {LCID{1054}, kArabic, kEnglish}) {
+            SCOPED_TRACE(locale);
+            frame.runCommand(languageCommand(locale));
+            EXPECT_EQ(languageItems(frame).join(QStringLiteral(", ")).toStdString(),
+                      fixed.join(QStringLiteral(", ")).toStdString());
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, QtsOwnButtonsSpeakTheLanguageWhereQtShipsIt)
+{
+    const struct {
+        LCID locale;
+        const char* yes;
+    } cases[] = {{1034, "&S\u00ed"}, {kGerman, "&Ja"}, {1049, "&\u0414\u0430"}, {1054, "&Yes"}, {kEnglish, "&Yes"}};
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.locale);
+            frame.runCommand(languageCommand(c.locale));
+            QMessageBox question; // as the catalog asks before it deletes
+            question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(question.button(QMessageBox::Yes)->text().toStdString(), c.yes);
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(LanguageProgramTest, ArabicMirrorsTheProgramAndItsLaterDialogsAndEnglishRestoresThem)
 {
     const std::optional<StringTable> arabic = shippedTable(kArabic);
@@ -612,13 +644,6 @@ TEST(ScriptFontsTest, EveryScriptOfTheShippedLanguagesIsDrawnWithGlyphsOfAnInsta
             EXPECT_FALSE(run.glyphIndexes().contains(0U)) << run.rawFont().familyName().toStdString();
         }
     }
-}
-
-/// The folder the screenshots of the program's windows go to: TALVO_SCREENSHOT_DIR, else the build's.
-fs::path screenshotFolder()
-{
-    const char* chosen = std::getenv("TALVO_SCREENSHOT_DIR");
-    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path(TALVO_SCREENSHOTS);
 }
 
 /// "QLabel "text": needs 120 x 16, has 100 x 16" when the text does not fit its room.

@@ -5,7 +5,6 @@
 #include "talvodesk/app/PrintTargetDlg.h"
 #include "talvodesk/app/tests/support/PrintedPdf.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
-#include "talvodesk/core/report/PrintFile.h"
 #include "talvodesk/core/testing/PracticeFiles.h"
 #include "talvodesk/views/PrintPreviewPane.h"
 
@@ -256,14 +255,11 @@ TEST_F(PrintOutputTest, EveryJobGoesOutUnderItsDocumentName)
     EXPECT_EQ(title, PdfTitle(report));
     EXPECT_EQ(title, PdfTitle(shotPage));
     EXPECT_EQ("Print target tool", PdfTitle(target));
-    // Each is offered as a file of its name in the catalog, or the home folder for the tool.
-    const fs::path catalog = folder() / "Talvo catalog";
-    ASSERT_EQ(3U, dialogs.offered.size());
-    const QString named = QString::fromStdU16String(
-        DefaultPrintFile(QString::fromStdString(title).toStdU16String(), catalog, folder()).u16string());
-    EXPECT_EQ(named, dialogs.offered[0]);
-    EXPECT_EQ(named, dialogs.offered[1]);
-    EXPECT_EQ(QString::fromStdString((folder() / "Print target tool.pdf").string()), dialogs.offered[2]);
+    // Offered as files outside the catalog, here in the home folder: the practice's under the name its own file
+    // has, the tool's under its title.
+    const QString practiceFile = QString::fromStdString((folder() / "Ann 09-12-25 06-00-42.pdf").string());
+    const QString toolFile = QString::fromStdString((folder() / "Print target tool.pdf").string());
+    EXPECT_EQ(dialogs.offered, (std::vector<QString>{practiceFile, practiceFile, toolFile}));
 }
 
 /// The print dialog of the program itself, answered as a user would: Print to File under the offered name, OK.
@@ -297,6 +293,7 @@ TEST_F(PrintOutputTest, TheDefaultFileOfAPrintToFileIsValidAndThePrintSucceedsWi
             buttons->button(QDialogButtonBox::Ok)->click();
         });
     };
+    fs::create_directories(folder() / "Documents");
     std::string title;
     EXPECT_EQ(0, RunProgramWith({practice.string()}, real, [&](MainFrame& frame) {
                   title = frame.windowTitle().toStdString();
@@ -305,10 +302,10 @@ TEST_F(PrintOutputTest, TheDefaultFileOfAPrintToFileIsValidAndThePrintSucceedsWi
               }));
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     ASSERT_TRUE(boxes.empty()) << boxes.front();
+    // The caption holds a 12-hour time; the file is named as the practice's own file is, in the documents folder.
+    EXPECT_NE(std::string::npos, title.find("AM")) << title;
     const fs::path file = offered.toStdString();
-    EXPECT_EQ(folder() / "Talvo catalog", file.parent_path());
-    EXPECT_EQ(".pdf", file.extension());
-    EXPECT_EQ(std::string::npos, file.filename().string().find('/'));
+    EXPECT_EQ(folder() / "Documents" / "Ann 09-12-25 06-00-42.pdf", file);
     ASSERT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(title, PdfTitle(file));
     EXPECT_GE(PdfPageCount(file), 3);

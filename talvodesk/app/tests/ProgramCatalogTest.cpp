@@ -4,6 +4,7 @@
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/StartPracticeDlg.h"
 #include "talvodesk/app/tests/support/ProgramRun.h"
+#include "talvodesk/app/tests/support/ShippedLanguages.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
 #include "talvowatch/CatalogServer.h"
@@ -218,6 +219,26 @@ TEST_F(ProgramCatalogTest, OpenShowsTheCatalogByEventNamesOpensTheChosenPractice
     });
     EXPECT_TRUE(sawNewShooter);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ProgramCatalogTest, ACatalogThatCannotBeReadIsToldInTheUsersLanguageUnderTheProgramsName)
+{
+    const auto russian = testsupport::shippedTable(1049);
+    ASSERT_TRUE(russian);
+    ASSERT_TRUE(OpenSettingsRoot()->setDword(u"Locale", 1049).hasValue());
+    fs::remove(catalogcache::defaultCatalogLocation().value().cacheFile);
+    std::vector<QString> told;
+    SetMessageBoxAnswerer([&told](const MessageBoxRequest& box) {
+        told.push_back(box.caption + QLatin1Char('|') + box.text);
+        return IDOK;
+    });
+    run([&](MainFrame& frame) {
+        onDialog<CCatalogDlg>([](CCatalogDlg&) { return false; });
+        frame.runCommand(cmd::FileOpen);
+    });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front().toStdString(),
+              (QStringLiteral("Talvo Professional|") + testsupport::tableText(*russian, 37122)).toStdString());
 }
 
 } // namespace

@@ -56,7 +56,10 @@ public:
     }
     std::optional<fs::path> chooseFolder(QWidget*, const QString&) override { return folder; }
     void about(QWidget*, const CTalvoAppModule&) override { ++abouts; }
-    void showHelpPage(const fs::path& page) override { helpPages.push_back(page.filename().string()); }
+    void showHelpPage(QWidget*, const fs::path& page, std::function<void()>) override
+    {
+        helpPages.push_back(page.filename().string());
+    }
     std::optional<std::uint32_t> editOptions(QWidget*, COptions& live, const TextLookup&,
                                              const platform::registry::Key*) override
     {
@@ -294,6 +297,38 @@ TEST_F(ProgramTest, OpenAndOpenModelAskTheCatalogForTheDocumentsEventAndOpenItsA
     EXPECT_EQ(fields(dialogs.choices[1]),
               (std::vector<std::string>{"Open model", "Air Rifle 10 Meters", "Air Rifle 10 Meters", "Bob"}));
     EXPECT_EQ(fields(dialogs.choices[2]), (std::vector<std::string>{"Open", "", "Air Rifle 10 Meters", "Ann"}));
+}
+
+/// The share of an icon's drawn pixels in colour: a button drawn pale or grey reads as one that cannot be pressed.
+double colouredShare(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128) {
+                continue;
+            }
+            ++drawn;
+            coloured += pixel.hslSaturation() > 100 ? 1 : 0;
+        }
+    }
+    return drawn == 0 ? 0 : static_cast<double>(coloured) / drawn;
+}
+
+TEST_F(ProgramTest, ThePracticeButtonsAreInColourWhenEnabledAndGreyWhenNot)
+{
+    run({}, [&](MainFrame& frame) {
+        for (const cmd::Id id : {cmd::StartPractice, cmd::StopPractice, cmd::Continue}) {
+            SCOPED_TRACE(id);
+            const QIcon icon = frame.action(id)->icon();
+            EXPECT_GT(colouredShare(icon, QIcon::Normal), 0.5);
+            EXPECT_LT(colouredShare(icon, QIcon::Disabled), 0.1);
+        }
+        frame.runCommand(cmd::Exit);
+    });
 }
 
 TEST_F(ProgramTest, ToolBarButtonsTakeTheirIconsFromTheIconThemeOrShowTheirTexts)
@@ -552,7 +587,7 @@ TEST_F(ProgramTest, SwitchingToGermanAndBackReloadsTheMenusTipsAndHints)
         EXPECT_EQ(toolTipOf(frame, cmd::FileOpen), "Öffnen");
         EXPECT_EQ(frame.action(cmd::StartPractice)->statusTip().toStdString(),
                   "Ein neues Training mit dem Sensor beginnen");
-        EXPECT_EQ(frame.action(0x8029)->text().toStdString(), "Englisch");
+        EXPECT_EQ(frame.action(0x8029)->text().toStdString(), "English");
         EXPECT_TRUE(frame.action(0x8070)->isChecked());
         EXPECT_EQ(frame.statusBar()->findChild<QLabel*>()->text().toStdString(), "F1 drücken für Hilfe");
 

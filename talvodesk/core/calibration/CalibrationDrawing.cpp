@@ -91,7 +91,7 @@ void drawMarks(DrawContext& context, const CalibrationGeometry& geometry, const 
     }
 }
 
-void drawStatus(DrawContext& context, const CalibrationGeometry& geometry, const std::string& status)
+void drawStatus(DrawContext& context, const CalibrationGeometry& geometry, const std::u16string& status)
 {
     if (status.empty()) {
         return;
@@ -100,9 +100,7 @@ void drawStatus(DrawContext& context, const CalibrationGeometry& geometry, const
     context.setTextColor(kBlack);
     context.setBackgroundMode(platform::gfx::BackgroundMode::Transparent);
     context.setTextAlign(platform::gfx::TA_LEFT | platform::gfx::TA_BASELINE);
-    // The status is ASCII.
-    const std::u16string text(status.begin(), status.end());
-    context.textOut({geometry.square.left + kTextInset, geometry.square.bottom - kTextInset}, text);
+    context.textOut({geometry.square.left + kTextInset, geometry.square.bottom - kTextInset}, status);
 }
 
 } // namespace

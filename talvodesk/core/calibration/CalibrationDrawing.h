@@ -31,7 +31,7 @@ struct CalibrationPicture {
     /// The USB sensor's working circle, millimetres.
     float workingDiameter = 0;
     /// The USB sensor's status line.
-    std::string status;
+    std::u16string status;
     /// The image sensor's camera picture, drawn behind the target; none draws the white disc.
     IPicture* preview = nullptr;
 };

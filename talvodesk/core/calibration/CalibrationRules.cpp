@@ -2,7 +2,7 @@
 
 #include "talvodesk/core/options/AppModule.h"
 
-#include "platform/com/Bstr.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Printf.h"
 
 #include <algorithm>
@@ -24,14 +24,14 @@ constexpr std::uint32_t kBatteryText = 36032;
 constexpr std::uint32_t kDistanceText = 36033;
 
 // A translation of another shape never reaches here: the language table drops it for the English text.
-std::string formatted(const CTalvoAppModule& module, std::uint32_t id, int value)
+std::u16string formatted(const CTalvoAppModule& module, std::uint32_t id, int value)
 {
-    return platform::text::formatIntegerWith(platform::com::utf16ToUtf8(module.LoadString(id)), value).value_or("");
+    return platform::text::formatIntegerWith(module.LoadString(id), value).value_or(u"");
 }
 
-std::string formatted(const CTalvoAppModule& module, std::uint32_t id, double value)
+std::u16string formatted(const CTalvoAppModule& module, std::uint32_t id, double value)
 {
-    return platform::text::formatRealWith(platform::com::utf16ToUtf8(module.LoadString(id)), value).value_or("");
+    return platform::text::formatRealWith(module.LoadString(id), value).value_or(u"");
 }
 
 } // namespace
@@ -44,17 +44,17 @@ CalibrationVariant CalibrationVariantOf(long modelVersion)
     return modelVersion >= kUsbModel ? CalibrationVariant::UsbOptical : CalibrationVariant::Serial;
 }
 
-std::string PiezoSensitivityText(int position, const CTalvoAppModule& module)
+std::u16string PiezoSensitivityText(int position, const CTalvoAppModule& module)
 {
     return formatted(module, kPiezoText, position * 100.0 / kPiezoMaximum);
 }
 
-std::string LedsBrightnessText(int brightness, const CTalvoAppModule& module)
+std::u16string LedsBrightnessText(int brightness, const CTalvoAppModule& module)
 {
     return formatted(module, kLedsText, brightness);
 }
 
-std::string LampsBrightnessText(int brightness, const CTalvoAppModule& module)
+std::u16string LampsBrightnessText(int brightness, const CTalvoAppModule& module)
 {
     return formatted(module, kLampsText, brightness);
 }
@@ -96,19 +96,19 @@ int AimDirection(float x, float y)
     return static_cast<int>((whole % 360 + 360) % 360);
 }
 
-std::string OpticalStatusText(const DeviceData& data, std::optional<float> averageDistance,
-                              const CTalvoAppModule& module)
+std::u16string OpticalStatusText(const DeviceData& data, std::optional<float> averageDistance,
+                                 const CTalvoAppModule& module)
 {
-    std::string text;
+    std::u16string text;
     if (data[7]) {
         // Clamped so that a wild reading cannot overflow the conversion.
         text += formatted(module, kBatteryText, static_cast<int>(std::clamp(*data[7], -1e6F, 1e6F)));
     }
     if (data[8]) {
-        text += platform::text::formatC(" (%3.2fV)", static_cast<double>(*data[8]));
+        text += platform::text::widenAscii(platform::text::formatC(" (%3.2fV)", static_cast<double>(*data[8])));
     }
     if (averageDistance) {
-        text += text.empty() ? "" : " ";
+        text += text.empty() ? u"" : u" ";
         text += formatted(module, kDistanceText, static_cast<double>(*averageDistance));
     }
     return text;

@@ -171,7 +171,7 @@ CalibrationControls CalibrationState::ReadControls() const
     return controls;
 }
 
-std::string CalibrationState::SetPiezoSensitivity(int position)
+std::u16string CalibrationState::SetPiezoSensitivity(int position)
 {
     (void)m_device->put_PiezoSensitivity(kSubDevice, position); // The label shows the slider either way.
     if (m_services.settingsRoot != nullptr) {
@@ -180,13 +180,13 @@ std::string CalibrationState::SetPiezoSensitivity(int position)
     return PiezoSensitivityText(position, ModuleOrEnglish(m_services.module));
 }
 
-std::string CalibrationState::SetLedsBrightness(int brightness)
+std::u16string CalibrationState::SetLedsBrightness(int brightness)
 {
     (void)m_device->put_LedsBrightness(brightness); // The label shows the slider either way.
     return LedsBrightnessText(brightness, ModuleOrEnglish(m_services.module));
 }
 
-std::string CalibrationState::SetLampsBrightness(int brightness)
+std::u16string CalibrationState::SetLampsBrightness(int brightness)
 {
     (void)m_device->put_LampsBrightness(brightness); // The label shows the slider either way.
     return LampsBrightnessText(brightness, ModuleOrEnglish(m_services.module));

@@ -88,9 +88,9 @@ public:
     const CalibrationPicture& Picture() const { return m_picture; }
 
     // Sliders: each writes the device and gives its label.
-    std::string SetPiezoSensitivity(int position);
-    std::string SetLedsBrightness(int brightness);
-    std::string SetLampsBrightness(int brightness);
+    std::u16string SetPiezoSensitivity(int position);
+    std::u16string SetLedsBrightness(int brightness);
+    std::u16string SetLampsBrightness(int brightness);
 
     // Image-sensor options.
     void SetUltraSensitiveTrigger(bool on);

@@ -8,7 +8,7 @@ namespace talvodesk {
 namespace {
 
 constexpr std::array kCommands = {
-    CommandInfo{cmd::StartPractice, 35000, "Ctrl+N", "media-playback-start"},
+    CommandInfo{cmd::StartPractice, 35000, "Ctrl+N"},
     CommandInfo{cmd::FileOpen, 35001, "Ctrl+O", "document-open"},
     CommandInfo{cmd::FileSave, 35002, "Ctrl+S", "document-save"},
     CommandInfo{cmd::OpenModel, 35003, "", "document-open-recent"},
@@ -30,11 +30,11 @@ constexpr std::array kCommands = {
     CommandInfo{cmd::AdjustSensor, 35019, "F2", "preferences-desktop-peripherals"},
     CommandInfo{cmd::Match, 35020, "F3", "media-record"},
     CommandInfo{cmd::ResetTraceTarget, 35021, "Return"},
-    CommandInfo{cmd::Continue, 35022, "", "media-skip-forward"},
+    CommandInfo{cmd::Continue, 35022, ""},
     CommandInfo{cmd::Prone, 35023, ""},
     CommandInfo{cmd::Standing, 35024, ""},
     CommandInfo{cmd::Kneeling, 35025, ""},
-    CommandInfo{cmd::StopPractice, 35026, "", "media-playback-stop"},
+    CommandInfo{cmd::StopPractice, 35026, ""},
     CommandInfo{cmd::ExpertMode, 35027, ""},
     CommandInfo{cmd::ShotList, 35028, ""},
     CommandInfo{cmd::Series, 35029, "", "format-justify-fill"},

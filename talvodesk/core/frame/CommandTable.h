@@ -11,7 +11,8 @@ namespace talvodesk {
 
 /// One command of the frame: its identifier, the string-table number of its menu text ("&" marks the mnemonic), its
 /// key in the portable text form of a key sequence ("Ctrl+N"; empty without one) and the freedesktop name of its
-/// icon in the desktop's icon theme (empty without one: the button shows its text). The command's status-bar hint
+/// icon in the desktop's icon theme (empty without one: the program's own picture where it has one, else the button
+/// shows its text). The command's status-bar hint
 /// and tool bar tip are the string numbered by its identifier, "<hint>\n<tip>".
 struct CommandInfo {
     cmd::Id id;

@@ -62,5 +62,7 @@ std::optional<std::u16string_view> MailResultMessage(int exitCode);
 
 /// The arguments that open a page or folder in the desktop's browser.
 std::vector<std::string> OpenInBrowserArguments(const std::filesystem::path& page);
+/// The exit code of that program when nothing on the desktop can open the page.
+inline constexpr int kNoOpenerExitCode = 3;
 
 } // namespace talvodesk

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace talvodesk {
 
-/// A command of the Language menu: its identifier, the string-table number of its menu text and the locale it
-/// switches to.
+/// A command of the Language menu: its identifier, its menu text and the locale it switches to. The texts are the
+/// same in every language, so a user lost in a script they cannot read still finds the way back.
 struct LanguageCommand {
     cmd::Id id;
-    std::uint32_t text;
+    std::u16string_view name;
     LCID locale;
 };
 

@@ -140,13 +140,11 @@ std::optional<std::u16string> FormatLabelWith(std::u16string_view label, int num
             return std::nullopt;
         }
         ++i;
-        const std::string conversion(label.begin() + static_cast<std::ptrdiff_t>(start),
-                                     label.begin() + static_cast<std::ptrdiff_t>(i));
-        const auto formatted = platform::text::formatIntegerWith(conversion, number);
+        const auto formatted = platform::text::formatIntegerWith(label.substr(start, i - start), number);
         if (!formatted) {
             return std::nullopt;
         }
-        result.append(formatted->begin(), formatted->end());
+        result += *formatted;
         ++numbers;
     }
     if (numbers != 1 || texts != 1) {

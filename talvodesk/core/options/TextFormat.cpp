@@ -19,7 +19,6 @@
 
 namespace talvodesk {
 
-using platform::com::utf16ToUtf8;
 using platform::com::utf8ToUtf16;
 
 namespace {
@@ -86,8 +85,8 @@ void AppendFormattedInt(std::u16string& text, int value, bool notAvailable, std:
         text += kNotAvailable;
         return;
     }
-    if (const auto formatted = platform::text::formatIntegerWith(utf16ToUtf8(format), value)) {
-        text += utf8ToUtf16(*formatted);
+    if (const auto formatted = platform::text::formatIntegerWith(format, value)) {
+        text += *formatted;
     }
 }
 
@@ -95,18 +94,18 @@ void AppendFormattedFloat(std::u16string& text, float value, std::u16string_view
                           std::optional<std::u16string_view> wrapper)
 {
     // No page or printout shows "inf" or "nan": a value that overflowed on its way here is not available.
-    const auto formatted = std::isfinite(value) ? platform::text::formatRealWith(utf16ToUtf8(format), double{value})
-                                                : std::optional<std::string>(utf16ToUtf8(kNotAvailable));
+    const auto formatted = std::isfinite(value) ? platform::text::formatRealWith(format, double{value})
+                                                : std::optional<std::u16string>(kNotAvailable);
     if (!formatted) {
         return;
     }
     if (!wrapper) {
-        text += utf8ToUtf16(*formatted);
+        text += *formatted;
         return;
     }
     // The wrapped text is cut at 255 characters, as the buffer it is formatted into holds.
-    if (const auto wrapped = platform::text::formatTextWith(utf16ToUtf8(*wrapper), *formatted)) {
-        text += utf8ToUtf16(*wrapped).substr(0, 255);
+    if (const auto wrapped = platform::text::formatTextWith(*wrapper, *formatted)) {
+        text += wrapped->substr(0, 255);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/StringTable.h"
 
-#include "platform/text/Ascii.h"
 #include "platform/text/Printf.h"
 
 namespace talvodesk {
@@ -21,9 +20,7 @@ std::u16string ChartText(const ChartServices& services, std::uint32_t id)
 std::u16string ChartCountText(const ChartServices& services, std::uint32_t id, long count)
 {
     const std::u16string format = ChartText(services, id);
-    const auto text =
-        platform::text::formatIntegerWith(std::string(format.begin(), format.end()), static_cast<int>(count));
-    return text ? platform::text::widenAscii(*text) : format;
+    return platform::text::formatIntegerWith(format, static_cast<int>(count)).value_or(format);
 }
 
 void CreateChartFonts(CChartImpl& chart, const ChartServices& services)

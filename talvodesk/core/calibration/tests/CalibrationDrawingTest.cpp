@@ -106,7 +106,7 @@ TEST(CalibrationDrawingTest, UsbTargetShowsItsWorkingCircleAndStatus)
 {
     CalibrationPicture usb = picture(CalibrationVariant::UsbOptical);
     usb.workingDiameter = 100;
-    usb.status = "Battery: 80%";
+    usb.status = u"Battery: 80%";
     const QImage image = render(usb);
     expectPixels(image, {{170, 125, kGreen}, {180, 125, kWhite}, {125, 80, kGreen}});
     int black = 0;

@@ -19,11 +19,11 @@ const CTalvoAppModule& kEnglish = ModuleOrEnglish(nullptr);
 
 TEST(CalibrationRulesTest, LabelsFillTheirFormats)
 {
-    EXPECT_EQ("Piezo sensitivity: 100.0%", PiezoSensitivityText(1023, kEnglish));
-    EXPECT_EQ("Piezo sensitivity: 0.5%", PiezoSensitivityText(5, kEnglish));
-    EXPECT_EQ("Piezo sensitivity: 50.0%", PiezoSensitivityText(511, kEnglish));
-    EXPECT_EQ("Leds brightness: 7", LedsBrightnessText(7, kEnglish));
-    EXPECT_EQ("Lamps brightness: 0", LampsBrightnessText(0, kEnglish));
+    EXPECT_EQ(u"Piezo sensitivity: 100.0%", PiezoSensitivityText(1023, kEnglish));
+    EXPECT_EQ(u"Piezo sensitivity: 0.5%", PiezoSensitivityText(5, kEnglish));
+    EXPECT_EQ(u"Piezo sensitivity: 50.0%", PiezoSensitivityText(511, kEnglish));
+    EXPECT_EQ(u"Leds brightness: 7", LedsBrightnessText(7, kEnglish));
+    EXPECT_EQ(u"Lamps brightness: 0", LampsBrightnessText(0, kEnglish));
 }
 
 TEST(CalibrationRulesTest, ModelVersionChoosesTheVariantAndTheLevelScale)
@@ -80,9 +80,9 @@ TEST(CalibrationRulesTest, ValuesThatAreNotNumbersAreAbsent)
             raw[index] = bad;
             EXPECT_FALSE(OpticalReadingFrom(DeviceDataFrom(raw)));
         }
-        EXPECT_EQ(" (3.70V)",
+        EXPECT_EQ(u" (3.70V)",
                   OpticalStatusText(DeviceDataFrom({0, 0, 0, 0, 0, 0, 0, bad, 3.7F}), std::nullopt, kEnglish));
-        EXPECT_EQ("Battery: 80%",
+        EXPECT_EQ(u"Battery: 80%",
                   OpticalStatusText(DeviceDataFrom({0, 0, 0, 0, 0, 0, 0, 80.7F, bad}), std::nullopt, kEnglish));
     }
 }
@@ -90,11 +90,12 @@ TEST(CalibrationRulesTest, ValuesThatAreNotNumbersAreAbsent)
 TEST(CalibrationRulesTest, StatusLineJoinsBatteryVoltageAndDistance)
 {
     const DeviceData data = DeviceDataFrom({0, 0, 0, 0, 0, 0, 0, 80.7F, 3.7F});
-    EXPECT_EQ("Battery: 80% (3.70V) Distance: 10.25 m", OpticalStatusText(data, 10.25F, kEnglish));
+    EXPECT_EQ(u"Battery: 80% (3.70V) Distance: 10.25 m", OpticalStatusText(data, 10.25F, kEnglish));
     EXPECT_EQ(
-        "Distance: 7.00 m",
+        u"Distance: 7.00 m",
         OpticalStatusText(DeviceDataFrom({kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}), 7.0F, kEnglish));
-    EXPECT_EQ("Battery: 1000000%", OpticalStatusText(DeviceDataFrom({0, 0, 0, 0, 0, 0, 0, 3e30F, kNaN}), {}, kEnglish));
+    EXPECT_EQ(u"Battery: 1000000%",
+              OpticalStatusText(DeviceDataFrom({0, 0, 0, 0, 0, 0, 0, 3e30F, kNaN}), {}, kEnglish));
 }
 
 TEST(CalibrationRulesTest, DirectionIsInWholeDegreesClockwiseFromTheRight)

@@ -4,7 +4,6 @@
 #include "talvodesk/core/frame/CommandTable.h"
 #include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/frame/MenuTrimming.h"
-#include "talvodesk/core/options/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -233,9 +232,9 @@ TEST(LanguageCommandsTest, MenuOrderLocalesAndChecks)
 {
     const auto menu = LanguageMenu();
     ASSERT_EQ(menu.size(), 18U);
-    EXPECT_EQ(StringTable::englishText(menu.front().text), u"English");
-    EXPECT_EQ(StringTable::englishText(menu[1].text), u"Arabic");
-    EXPECT_EQ(StringTable::englishText(menu.back().text), u"Vietnamese");
+    EXPECT_EQ(menu.front().name, u"English");
+    EXPECT_EQ(menu[1].name, u"Arabic");
+    EXPECT_EQ(menu.back().name, u"Vietnamese");
     const std::vector<std::pair<cmd::Id, LCID>> locales = {
         {0x8029, 1033}, {0x802A, 1049}, {0x802B, 1041}, {0x802C, 2052}, {0x802D, 1042}, {0x806C, 1025}, {0x806D, 1034},
         {0x806E, 1036}, {0x806F, 1040}, {0x8070, 1031}, {0x8071, 1043}, {0x8074, 1055}, {0x8075, 1066}, {0x8079, 1045},

@@ -5,9 +5,8 @@
 namespace talvodesk {
 
 /// The English texts of the menus, the tool bars and the status bar, in the language-file form: the menu items
-/// (35000...), the popup titles (35100...), the language names (35200...), the key names menus show (35300...),
-/// each command's status-bar hint and tool bar tip under its identifier ("<hint>\\n<tip>"), and the idle status
-/// text.
+/// (35000...), the popup titles (35100...), the key names menus show (35300...), each command's status-bar hint and
+/// tool bar tip under its identifier ("<hint>\\n<tip>"), and the idle status text.
 inline constexpr std::string_view kMenusEnglish =
     "35000\t&Start Practice...\n"
     "35001\t&Open...\n"
@@ -71,24 +70,6 @@ inline constexpr std::string_view kMenusEnglish =
     "35105\t&Help\n"
     "35106\tSen&d to\n"
     "35107\t&Language\n"
-    "35200\tEnglish\n"
-    "35201\tArabic\n"
-    "35202\tChinese (Simplified)\n"
-    "35203\tChinese (Traditional)\n"
-    "35204\tDeutsch\n"
-    "35205\tFrench\n"
-    "35206\tHungarian\n"
-    "35207\tItalian\n"
-    "35208\tJapanese\n"
-    "35209\tKorean\n"
-    "35210\tNorwegian (Bokmal)\n"
-    "35211\tPolish\n"
-    "35212\tPortuguese (Brazil)\n"
-    "35213\tRussian\n"
-    "35214\tSpanish\n"
-    "35215\tThai\n"
-    "35216\tTurkish\n"
-    "35217\tVietnamese\n"
     "35300\tSpace\n"
     "35301\tReturn\n"
     "32772\tStart a new practice with the sensor\\nStart Practice\n"
