@@ -11,6 +11,6 @@ inline constexpr std::uint32_t kKeyReturn = 35301;
 
 // Messages of the frame.
 /// The user's guide cannot be shown: "%1!s!" is the guide's folder.
-inline constexpr std::uint32_t kNoHelpViewerText = 36150;
+inline constexpr std::uint32_t kNoHelpViewerText = 36170;
 
 } // namespace talvodesk::strings

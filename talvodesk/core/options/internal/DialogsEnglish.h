@@ -91,6 +91,6 @@ inline constexpr std::string_view kDialogsEnglish =
     "36136\tIt cannot be written into the catalog folder \"%1!s!\".\n"
     "36137\tPractices (*.talvo)\n"
     "36140\tPage %1!d! of %2!d!\n"
-    "36150\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
+    "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
 
 } // namespace talvodesk
