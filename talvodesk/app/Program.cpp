@@ -30,8 +30,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace talvodesk {
 
@@ -73,14 +75,24 @@ void quitFromMonitor()
         QCoreApplication::instance(), [] { app::CMessageLoop2::Quit(0); }, Qt::QueuedConnection);
 }
 
-/// Clears what saves killed in an earlier run left in the folders the program writes: the catalog's tree and the
-/// settings folder. Only partial files whose writer has ended go, so another program's save in progress stays.
-void removeInterruptedSaves()
+/// Clears, in the background, what saves killed in an earlier run left in the folders the program saves into
+/// unasked: the catalog folder and the settings folder. Nothing waits for it: a catalog on a network share may list
+/// slowly, and every save clears its own folder as well, so no folder tree is walked.
+std::jthread clearInterruptedSaves()
 {
-    platform::fs::removeInterruptedSavesBelow(platform::com::utf16ToUtf8(talvodata::catalogPath()));
+    std::vector<std::filesystem::path> folders{platform::com::utf16ToUtf8(talvodata::catalogPath())};
     if (const auto settings = platform::registry::hiveFile(platform::registry::Hive::CurrentUser)) {
-        platform::fs::removeInterruptedSaves(settings->parent_path());
+        std::error_code error;
+        // A linked settings file is saved beside the file it leads to.
+        if (const auto file = std::filesystem::weakly_canonical(*settings, error); !error) {
+            folders.push_back(file.parent_path());
+        }
     }
+    return std::jthread([folders = std::move(folders)] {
+        for (const std::filesystem::path& folder : folders) {
+            platform::fs::removeInterruptedSaves(folder);
+        }
+    });
 }
 
 /// The frame's run: create, act on the command line, show, loop, save the options.
@@ -88,7 +100,7 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
         ServerLockMonitor& monitor, FrameDialogs& dialogs, const SoundOutput& soundOutput)
 {
     app::CMessageLoop2 loop;
-    removeInterruptedSaves();
+    const std::jthread clearing = clearInterruptedSaves();
     const auto catalog = RegisterCatalogFolder(module); // browsed by the open and start-practice dialogs
     UseDesktopIconTheme();
     QApplication::setWindowIcon(ProgramWindowIcon()); // every window of the program, its dialogs too

@@ -15,7 +15,6 @@
 
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
-#include "platform/fs/tests/support/ChildProcess.h"
 #include "platform/ipc/DatagramSocket.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
@@ -32,7 +31,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -397,23 +395,18 @@ TEST_F(ProgramTest, RegisterThenUnregisterCreateNoWindowAndLeaveTheDataFolderAsB
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
-TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItWrites)
+TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItSavesIntoUnasked)
 {
-    const pid_t ended = platform::fs::testing::endedProcess();
-    ASSERT_GT(ended, 0);
-    char writer[16];
-    std::snprintf(writer, sizeof writer, "%x", static_cast<unsigned>(ended));
-    const std::string partial = std::string(".") + writer + ".0.1a2b3c.0";
+    const std::string partial = ".~talvo-partial.0123456789abcdef";
     const fs::path catalog = folder() / "Talvo catalog";
     const fs::path removed[] = {
         catalog / (".ann.talvo" + partial),
-        catalog / "Ann" / "AR10" / (".bob.talvo" + partial),
         userHive().parent_path() / (".user.reg" + partial),
     };
     const fs::path kept[] = {
         catalog / "ann.talvo",
-        catalog / ".ann.talvo",                      // hidden, but no partial file
-        catalog / "Ann" / ("notes.talvo" + partial), // not hidden
+        catalog / ".ann.talvo.1f3a.0.18c2d4e5f6.0",          // not of this program's making
+        catalog / "Ann" / "AR10" / (".bob.talvo" + partial), // goes with the next save there: no tree is walked
     };
     for (const auto& list : {std::span<const fs::path>(removed), std::span<const fs::path>(kept)}) {
         for (const fs::path& path : list) {
@@ -421,14 +414,13 @@ TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItWrites)
             writeText(path, "partial");
         }
     }
-    EXPECT_EQ(0, run({}, [&](MainFrame&) {
-                  for (const fs::path& path : removed) {
-                      EXPECT_FALSE(fs::exists(path)) << path;
-                  }
-                  for (const fs::path& path : kept) {
-                      EXPECT_TRUE(fs::exists(path)) << path;
-                  }
-              }));
+    EXPECT_EQ(0, run({}, [](MainFrame&) {}));
+    for (const fs::path& path : removed) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const fs::path& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
 }
 
 TEST_F(ProgramTest, PlainKeysStayWithTextEntryAndEscapeNeverEntersFullScreen)
