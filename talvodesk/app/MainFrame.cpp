@@ -356,6 +356,11 @@ void MainFrame::ReportSaveFailure(const std::u16string& reason)
               reason.empty() ? text(kUnableToSave) : text(kUnableToSave) + '\n' + QString::fromStdU16String(reason));
 }
 
+void MainFrame::ReportSavedElsewhere(const std::u16string& message)
+{
+    ShowError(m_services.module, this, QString::fromStdU16String(message));
+}
+
 Answer MainFrame::AskYesNoCancel(std::uint32_t textId)
 {
     switch (ResMessageBox(m_services.module, textId, MB_YESNOCANCEL | MB_ICONQUESTION, kTitle, this)) {
@@ -1067,8 +1072,8 @@ void MainFrame::onSendToFolder(cmd::Id)
     if (!folder || !m_data.IsValid()) {
         return;
     }
-    if (!m_data.SaveCopyToFolder(platform::com::Bstr(folder->string()).get())) {
-        ShowError(m_services.module, this, text(kUnableToSave));
+    if (std::u16string reason; !m_data.SaveCopyToFolder(platform::com::Bstr(folder->string()).get(), reason)) {
+        ReportSaveFailure(reason);
     }
 }
 

@@ -140,6 +140,7 @@ private:
     void SetWaitCursor(bool wait) override;
     Answer AskYesNoCancel(std::uint32_t textId) override;
     void ReportSaveFailure(const std::u16string& reason) override;
+    void ReportSavedElsewhere(const std::u16string& message) override;
 
     // FrameActions
     void refreshStatus() override;
