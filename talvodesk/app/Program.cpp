@@ -5,10 +5,13 @@
 #include "talvodesk/app/MainFrame.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/MessageLoop.h"
+#include "talvodesk/app/SessionEnd.h"
 #include "talvodesk/app/WindowHelpers.h"
+#include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/program/AppCommandLine.h"
 #include "talvodesk/core/program/DesktopRegistration.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
@@ -41,6 +44,7 @@ namespace {
 
 constexpr std::uint32_t kTitle = 128;
 constexpr std::uint32_t kBrowserMissing = 61222;
+constexpr std::uint32_t kSettingsUnwritten = 36159;
 
 /// Everything the program registers before its window, for the whole run: the one place where the program's
 /// classes and services are made known, so that a test of the program runs on exactly what the program runs on.
@@ -95,9 +99,35 @@ std::jthread clearInterruptedSaves()
     });
 }
 
+/// What the end of the run wrote of the settings, and whether someone closed the program who can read a message.
+struct SettingsAtExit {
+    SettingsWrites writes;
+    bool attended = true;
+};
+
+/// Tells of settings the end of the run could not write: in a message box after a close the user made, else on
+/// standard error (the desktop ended the session and nobody is there).
+void reportUnwrittenSettings(const CTalvoAppModule& module, const SettingsAtExit& exit)
+{
+    const platform::Status& written = exit.writes.status();
+    if (written) {
+        return;
+    }
+    const auto hive = platform::registry::hiveFile(platform::registry::Hive::CurrentUser);
+    const std::filesystem::path file = hive ? *hive : std::filesystem::path();
+    const std::u16string text =
+        FormatResText(module, kSettingsUnwritten,
+                      {platform::com::utf8ToUtf16(file.string()), SaveFailureCause(&module, written.code(), file)});
+    if (exit.attended) {
+        ShowError(module, nullptr, QString::fromStdU16String(text));
+    } else {
+        std::cerr << "talvodesk: " << platform::com::utf16ToUtf8(text) << '\n';
+    }
+}
+
 /// The frame's run: create, act on the command line, show, loop, save the options.
 int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppModule::Environment& environment,
-        ServerLockMonitor& monitor, FrameDialogs& dialogs, const SoundOutput& soundOutput)
+        ServerLockMonitor& monitor, FrameDialogs& dialogs, const SoundOutput& soundOutput, SettingsAtExit& exit)
 {
     app::CMessageLoop2 loop;
     const std::jthread clearing = clearInterruptedSaves();
@@ -142,9 +172,12 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
     monitor.lock(); // this lock stands for the open frame
     show();
     frame.markShown();
+    const SessionEnd sessionEnd([&frame] { frame.endSession(); });
     const int code = loop.Run();
+    exit.writes.note(frame.settingsWritten());
+    exit.attended = !frame.closedUnattended();
     if (root) {
-        (void)options.Save(*root); // a lost save keeps the options of before
+        exit.writes.note(options.Save(*root));
     }
     return code;
 }
@@ -165,9 +198,11 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
     const CTalvoAppModule::Environment environment = CTalvoAppModule::programEnvironment(root ? &*root : nullptr);
     CTalvoAppModule module;
     (void)module.Init(environment); // always succeeds; an unusable language falls back to English
+    SettingsAtExit exit;
     if (!IsBrowserInstalled()) {
         (void)ResMessageBox(module, kBrowserMissing, MB_OK | MB_ICONERROR, kTitle, nullptr);
-        module.Term(root ? &*root : nullptr);
+        exit.writes.note(module.Term(root ? &*root : nullptr));
+        reportUnwrittenSettings(module, exit);
         return 1;
     }
 
@@ -197,11 +232,12 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
             monitor.unlock();
             code = app::CMessageLoop2().Run();
         } else {
-            code = Run(line, module, environment, monitor, dialogs, soundOutput);
+            code = Run(line, module, environment, monitor, dialogs, soundOutput, exit);
         }
         std::this_thread::sleep_for(monitor.pause());
     }
-    module.Term(root ? &*root : nullptr);
+    exit.writes.note(module.Term(root ? &*root : nullptr));
+    reportUnwrittenSettings(module, exit);
     return code;
 }
 
