@@ -1416,9 +1416,7 @@ void MainFrame::onPosition(cmd::Id id)
     }
     switch (RestartWithPosition(m_data, position->word)) {
     case PositionChange::Unchanged:
-        return;
-    case PositionChange::SaveFailed:
-        ShowError(m_services.module, this, text(kUnableToSave));
+    case PositionChange::SaveFailed: // the document told the user why
         return;
     case PositionChange::Restarted:
         break;
