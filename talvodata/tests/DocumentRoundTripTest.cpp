@@ -188,83 +188,113 @@ ComPtr<IAiming> buildAiming(Hostile& hostile, IEventParams* event, Keys& keys, I
     return aiming;
 }
 
-std::vector<std::uint8_t> recordOf(IUnknown* object)
+/// What an object stores, as numbers (a double as its bits, so NaN compares too), for a field by field comparison
+/// that names the object in its failure.
+using Fields = std::vector<std::int64_t>;
+
+std::int64_t bitsOf(double value)
 {
-    auto stream = platform::com::makeComObject<platform::com::MemoryStream>();
-    EXPECT_HR(S_OK, platform::com::writeObject(stream.get(), object));
-    return stream->bytes();
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-void expectSameBits(double expected, double actual)
+Fields fieldsOf(const Variant& value)
 {
-    EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof expected)) << expected << " against " << actual;
-}
-
-void expectSameValue(const Variant& expected, const Variant& actual)
-{
-    ASSERT_EQ(expected.type(), actual.type());
-    const VARIANT& a = expected.get();
-    const VARIANT& b = actual.get();
-    switch (a.vt) {
-    case VT_BSTR:
-        EXPECT_EQ(a.bstrVal == nullptr, b.bstrVal == nullptr);
-        EXPECT_EQ(platform::com::viewOf(a.bstrVal), platform::com::viewOf(b.bstrVal));
-        return;
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-        EXPECT_EQ(a.punkVal == nullptr, b.punkVal == nullptr);
-        if (a.punkVal && b.punkVal) {
-            EXPECT_EQ(recordOf(a.punkVal), recordOf(b.punkVal));
-        }
-        return;
-    case VT_NULL:
-        return;
-    default:
-        // The stored bytes of the value: 1, 2, 4 or 8 by its type (an 8-byte one keeps all random bits).
-        const std::size_t size = a.vt == VT_UI1                                                       ? 1
-                                 : a.vt == VT_I2 || a.vt == VT_BOOL                                   ? 2
-                                 : a.vt == VT_I8 || a.vt == VT_CY || a.vt == VT_R8 || a.vt == VT_DATE ? 8
-                                                                                                      : 4;
-        EXPECT_EQ(0, std::memcmp(&a.llVal, &b.llVal, size)) << "type " << a.vt;
+    const VARIANT& v = value.get();
+    Fields fields{v.vt};
+    if (v.vt == VT_BSTR) {
+        fields.push_back(v.bstrVal == nullptr);
+        fields.insert(fields.end(), v.bstrVal, v.bstrVal + SysStringLen(v.bstrVal));
+    } else if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal) {
+        auto record = platform::com::makeComObject<platform::com::MemoryStream>();
+        EXPECT_HR(S_OK, platform::com::writeObject(record.get(), v.punkVal));
+        const std::vector<std::uint8_t> bytes = record->bytes();
+        fields.insert(fields.end(), bytes.begin(), bytes.end());
+    } else if (v.vt != VT_NULL && v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) {
+        // The stored bytes of the value: 1, 2, 4 or 8 by its type.
+        const int size = v.vt == VT_UI1                                                       ? 1
+                         : v.vt == VT_I2 || v.vt == VT_BOOL                                   ? 2
+                         : v.vt == VT_I8 || v.vt == VT_CY || v.vt == VT_R8 || v.vt == VT_DATE ? 8
+                                                                                              : 4;
+        fields.push_back(v.llVal & static_cast<std::int64_t>(~0ULL >> (64 - 8 * size)));
     }
+    return fields;
 }
 
-template <typename Owner> void expectSameValues(Owner* expected, Owner* actual, const std::vector<Bstr>& keys)
+template <typename Owner> Fields valuesOf(Owner& owner, const std::vector<Bstr>& keys)
 {
+    Fields fields;
     for (const Bstr& key : keys) {
-        Variant a;
-        Variant b;
-        EXPECT_HR(S_OK, expected->get_Value(key.get(), a.put()));
-        EXPECT_HR(S_OK, actual->get_Value(key.get(), b.put()));
-        expectSameValue(a, b);
+        Variant value;
+        EXPECT_HR(S_OK, owner.get_Value(key.get(), value.put()));
+        const Fields one = fieldsOf(value);
+        fields.insert(fields.end(), one.begin(), one.end());
     }
+    return fields;
 }
 
-void expectSameTrace(IAimingTrace& expected, IAimingTrace& actual, const std::vector<Bstr>& channels)
+Fields fieldsOf(IAimingAttr& attributes, const std::vector<Bstr>& keys)
 {
-    LONG first[2] = {};
-    LONG count[2] = {};
-    EXPECT_HR(S_OK, expected.get_First(&first[0]));
-    EXPECT_HR(S_OK, actual.get_First(&first[1]));
-    EXPECT_HR(S_OK, expected.get_Count(&count[0]));
-    EXPECT_HR(S_OK, actual.get_Count(&count[1]));
-    ASSERT_EQ(first[0], first[1]);
-    ASSERT_EQ(count[0], count[1]);
-    for (LONG i = first[0]; i < first[0] + count[0]; ++i) {
-        LONG a[2] = {};
-        LONG b[2] = {};
-        EXPECT_HR(S_OK, expected._GetPoint(i, &a[0], &a[1]));
-        EXPECT_HR(S_OK, actual._GetPoint(i, &b[0], &b[1]));
-        EXPECT_EQ(a[0], b[0]);
-        EXPECT_EQ(a[1], b[1]);
+    DATE start = 0;
+    DATE enter = 0;
+    LONG coefficient = 0;
+    LONG subTarget = 0;
+    VARIANT_BOOL match = VARIANT_FALSE;
+    EXPECT_HR(S_OK, attributes.get_StartTime(&start));
+    EXPECT_HR(S_OK, attributes.get_EnterTime(&enter));
+    EXPECT_HR(S_OK, attributes.get_FCoefficient(&coefficient));
+    EXPECT_HR(S_OK, attributes.get_SubTarget(&subTarget));
+    EXPECT_HR(S_OK, attributes.get_Match(&match));
+    Fields fields{bitsOf(start), bitsOf(enter), coefficient, subTarget, match};
+    const Fields values = valuesOf(attributes, keys);
+    fields.insert(fields.end(), values.begin(), values.end());
+    return fields;
+}
+
+Fields fieldsOf(IShot& shot, const std::vector<Bstr>& keys)
+{
+    DATE time = 0;
+    VARIANT_BOOL missed = VARIANT_FALSE;
+    VARIANT_BOOL hidden = VARIANT_FALSE;
+    LONG index = 0;
+    EXPECT_HR(S_OK, shot.get_ShotTime(&time));
+    EXPECT_HR(S_OK, shot.get_Missed(&missed));
+    EXPECT_HR(S_OK, shot.get_Hidden(&hidden));
+    EXPECT_HR(S_OK, shot.get_TraceIndex(&index));
+    Fields fields{bitsOf(time), missed, hidden, index};
+    const Fields values = valuesOf(shot, keys);
+    fields.insert(fields.end(), values.begin(), values.end());
+    return fields;
+}
+
+Fields fieldsOf(IAimingTrace& trace, const std::vector<Bstr>& channels)
+{
+    LONG first = 0;
+    LONG count = 0;
+    EXPECT_HR(S_OK, trace.get_First(&first));
+    EXPECT_HR(S_OK, trace.get_Count(&count));
+    Fields fields{first, count};
+    for (LONG i = first; i < first + count; ++i) {
+        LONG x = 0;
+        LONG y = 0;
+        EXPECT_HR(S_OK, trace._GetPoint(i, &x, &y));
+        fields.insert(fields.end(), {x, y});
     }
     // A trace without samples is stored without its channels: they hold nothing.
-    for (const Bstr& name : count[0] > 0 ? channels : std::vector<Bstr>{}) {
-        LONG index[2] = {};
-        EXPECT_HR(S_OK, expected.GetUserData(name.get(), &index[0]));
-        EXPECT_HR(S_OK, actual.GetUserData(name.get(), &index[1]));
-        EXPECT_EQ(index[0], index[1]);
+    for (const Bstr& name : count > 0 ? channels : std::vector<Bstr>{}) {
+        LONG index = 0;
+        EXPECT_HR(S_OK, trace.GetUserData(name.get(), &index));
+        fields.push_back(index);
     }
+    return fields;
+}
+
+template <typename Part> ComPtr<Part> partOf(IAiming& aiming, HRESULT (IAiming::*get)(Part**))
+{
+    ComPtr<Part> part;
+    EXPECT_HR(S_OK, (aiming.*get)(part.put()));
+    return part;
 }
 
 void expectSameAiming(IAiming& expected, IAiming& actual, const Keys& keys)
@@ -272,29 +302,10 @@ void expectSameAiming(IAiming& expected, IAiming& actual, const Keys& keys)
     // The collection puts sighting aimings first, whatever order they were made in.
     const std::size_t n = std::find(keys.aimings.begin(), keys.aimings.end(), &expected) - keys.aimings.begin();
     ASSERT_LT(n, keys.aimings.size());
-    ComPtr<IAimingAttr> attributes[2];
-    EXPECT_HR(S_OK, expected.get_Attr(attributes[0].put()));
-    EXPECT_HR(S_OK, actual.get_Attr(attributes[1].put()));
-    DATE times[2][2] = {};
-    LONG numbers[2][2] = {};
-    VARIANT_BOOL match[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_HR(S_OK, attributes[i]->get_StartTime(&times[i][0]));
-        EXPECT_HR(S_OK, attributes[i]->get_EnterTime(&times[i][1]));
-        EXPECT_HR(S_OK, attributes[i]->get_FCoefficient(&numbers[i][0]));
-        EXPECT_HR(S_OK, attributes[i]->get_SubTarget(&numbers[i][1]));
-        EXPECT_HR(S_OK, attributes[i]->get_Match(&match[i]));
-    }
-    expectSameBits(times[0][0], times[1][0]);
-    expectSameBits(times[0][1], times[1][1]);
-    EXPECT_EQ(numbers[0][0], numbers[1][0]);
-    EXPECT_EQ(numbers[0][1], numbers[1][1]);
-    EXPECT_EQ(match[0], match[1]);
-    expectSameValues(attributes[0].get(), attributes[1].get(), keys.attributes[n]);
-    ComPtr<IAimingTrace> traces[2];
-    EXPECT_HR(S_OK, expected.get_Trace(traces[0].put()));
-    EXPECT_HR(S_OK, actual.get_Trace(traces[1].put()));
-    expectSameTrace(*traces[0], *traces[1], keys.channels[n]);
+    EXPECT_EQ(fieldsOf(*partOf(expected, &IAiming::get_Attr), keys.attributes[n]),
+              fieldsOf(*partOf(actual, &IAiming::get_Attr), keys.attributes[n]));
+    EXPECT_EQ(fieldsOf(*partOf(expected, &IAiming::get_Trace), keys.channels[n]),
+              fieldsOf(*partOf(actual, &IAiming::get_Trace), keys.channels[n]));
     LONG shots[2] = {};
     EXPECT_HR(S_OK, expected.get_ShotCount(&shots[0]));
     EXPECT_HR(S_OK, actual.get_ShotCount(&shots[1]));
@@ -303,20 +314,8 @@ void expectSameAiming(IAiming& expected, IAiming& actual, const Keys& keys)
         ComPtr<IShot> shot[2];
         EXPECT_HR(S_OK, expected.get_Shot(s, shot[0].put()));
         EXPECT_HR(S_OK, actual.get_Shot(s, shot[1].put()));
-        DATE time[2] = {};
-        VARIANT_BOOL flags[2][2] = {};
-        LONG index[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_HR(S_OK, shot[i]->get_ShotTime(&time[i]));
-            EXPECT_HR(S_OK, shot[i]->get_Missed(&flags[i][0]));
-            EXPECT_HR(S_OK, shot[i]->get_Hidden(&flags[i][1]));
-            EXPECT_HR(S_OK, shot[i]->get_TraceIndex(&index[i]));
-        }
-        expectSameBits(time[0], time[1]);
-        EXPECT_EQ(flags[0][0], flags[1][0]);
-        EXPECT_EQ(flags[0][1], flags[1][1]);
-        EXPECT_EQ(index[0], index[1]);
-        expectSameValues(shot[0].get(), shot[1].get(), keys.shots[n][static_cast<std::size_t>(s - 1)]);
+        const auto& shotKeys = keys.shots[n][static_cast<std::size_t>(s - 1)];
+        EXPECT_EQ(fieldsOf(*shot[0], shotKeys), fieldsOf(*shot[1], shotKeys)) << "shot " << s;
     }
 }
 
@@ -398,7 +397,7 @@ TEST_F(DocumentRoundTripTest, SaveRefusesWhatLoadWouldAndAllElseLoadsBackEqual)
         EXPECT_HR(S_OK, built->get_ShooterName(shooter[0].put()));
         EXPECT_HR(S_OK, loaded->get_ShooterName(shooter[1].put()));
         EXPECT_EQ(shooter[0].view(), shooter[1].view());
-        expectSameValues(built.get(), loaded.get(), keys.document);
+        EXPECT_EQ(valuesOf(*built, keys.document), valuesOf(*loaded, keys.document));
         LONG count[2] = {};
         ComPtr<IAimingCollection> loadedAimings;
         ASSERT_HR(S_OK, loaded->get_Aimings(loadedAimings.put()));
