@@ -139,8 +139,8 @@ HRESULT CAimingAttr::saveRecord(IStream* stream)
     RETURN_IF_FAILED(m_event->get_ShortName(shortName.put()));
     RETURN_IF_FAILED(writeInt32(stream, kRecordVersion));
     RETURN_IF_FAILED(writeBstr(stream, shortName.get()));
-    RETURN_IF_FAILED(writeDouble(stream, m_startTime));
-    RETURN_IF_FAILED(writeDouble(stream, m_enterTime));
+    RETURN_IF_FAILED(writeDouble(stream, m_startTime, "StartTime"));
+    RETURN_IF_FAILED(writeDouble(stream, m_enterTime, "EnterTime"));
     RETURN_IF_FAILED(writeInt32(stream, m_sampleRate));
     RETURN_IF_FAILED(writeInt32(stream, m_fCoefficient));
     RETURN_IF_FAILED(writeFlag(stream, m_match));

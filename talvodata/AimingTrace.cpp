@@ -3,15 +3,18 @@
 #include "talvodata/Allocation.h"
 #include "talvodata/LoadScope.h"
 #include "talvodata/PackedChannel.h"
+#include "talvodata/SaveScope.h"
 
 #include "platform/com/LittleEndian.h"
 #include "platform/com/Property.h"
+#include "platform/com/Result.h"
 #include "platform/com/StreamForms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace talvodata {
 
@@ -27,6 +30,15 @@ using platform::com::writeBytes;
 using platform::com::writeInt32;
 
 namespace {
+
+/// The samples a stored record may hold: indexes count from the start of the aiming (a first index below 0 is
+/// damage, and Last would wrap), and more than an hour at the highest rate is damage too. The one rule of the
+/// reader and the writer.
+bool isStorableSpan(std::int32_t first, std::int32_t count)
+{
+    return first >= 0 && count <= CAimingTrace::kMaxStoredSamples &&
+           first <= std::numeric_limits<std::int32_t>::max() - std::max(count, 0);
+}
 
 // Hundredths of a millimetre, rounded in single precision and then half to even.
 HRESULT toHundredths(float millimetres, LONG& hundredths)
@@ -459,6 +471,11 @@ HRESULT CAimingTrace::RemoveUserData(BSTR Name)
 
 HRESULT CAimingTrace::saveRecord(IStream* stream)
 {
+    if (!isStorableSpan(m_first, m_count)) {
+        return platform::reportFailure({E_INVALIDARG, "a trace of " + std::to_string(m_count) + " samples from " +
+                                                          std::to_string(m_first) + " cannot be stored"});
+    }
+    SaveScope::claimSamples(static_cast<std::uint64_t>(std::max(m_count, 0)) * (2 + m_userChannels.size()));
     RETURN_IF_FAILED(writeInt32(stream, kRecordVersion));
     RETURN_IF_FAILED(writeInt32(stream, m_first));
     RETURN_IF_FAILED(writeInt32(stream, m_count));
@@ -500,10 +517,9 @@ HRESULT CAimingTrace::loadRecord(IStream* stream)
     if (version < 0 || version > kRecordVersion) {
         return E_FAIL;
     }
-    // Indexes count from the start of the aiming, so a first index below 0 is damage (and Last would wrap).
     std::int32_t first = 0;
     RETURN_IF_FAILED(readInt32(stream, first));
-    if (first < 0) {
+    if (!isStorableSpan(first, 0)) {
         return E_FAIL;
     }
     if (version == 1) {
@@ -519,8 +535,7 @@ HRESULT CAimingTrace::loadRecord(IStream* stream)
         return S_OK;
     }
     // The samples claimed come out of what the whole stream may claim, not this record's alone.
-    if (count > kMaxStoredSamples || m_first > std::numeric_limits<std::int32_t>::max() - count ||
-        !LoadScope::claimSamples(2 * static_cast<std::uint64_t>(count))) {
+    if (!isStorableSpan(first, count) || !LoadScope::claimSamples(2 * static_cast<std::uint64_t>(count))) {
         return E_FAIL;
     }
     m_count = count;

@@ -133,11 +133,11 @@ HRESULT writeSummary(IStream* stream, const DocumentSummary& summary)
          {&summary.eventShortName, &summary.shooter, &summary.comments, &summary.position}) {
         RETURN_IF_FAILED(writeText(stream, *text));
     }
-    RETURN_IF_FAILED(writeDouble(stream, summary.date));
+    RETURN_IF_FAILED(writeDouble(stream, summary.date, "the summary's date"));
     RETURN_IF_FAILED(writeInt32(stream, summary.coefficient));
     RETURN_IF_FAILED(writeInt32(stream, summary.matchShots));
     RETURN_IF_FAILED(writeInt32(stream, summary.integerTotal));
-    return writeFloat(stream, summary.decimalTotal);
+    return writeFloat(stream, summary.decimalTotal, "the summary's total");
 }
 
 HRESULT readSummary(IStream* stream, DocumentSummary& summary)

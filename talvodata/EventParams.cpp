@@ -316,9 +316,9 @@ HRESULT CEventParams::saveRecord(IStream* stream)
     RETURN_IF_FAILED(writeInt32(stream, kRecordVersion));
     RETURN_IF_FAILED(writeBstr(stream, m_name.get()));
     RETURN_IF_FAILED(writeBstr(stream, m_shortName.get()));
-    RETURN_IF_FAILED(writeFloat(stream, m_caliber));
-    RETURN_IF_FAILED(writeFloat(stream, m_displayCaliber));
-    RETURN_IF_FAILED(writeFloat(stream, m_distance));
+    RETURN_IF_FAILED(writeFloat(stream, m_caliber, "Caliber"));
+    RETURN_IF_FAILED(writeFloat(stream, m_displayCaliber, "DisplayCaliber"));
+    RETURN_IF_FAILED(writeFloat(stream, m_distance, "Distance"));
     RETURN_IF_FAILED(writeInt32(stream, m_maxShotsPerAiming));
     RETURN_IF_FAILED(writeInt32(stream, m_minShotsPerAiming));
     RETURN_IF_FAILED(writeInt32(stream, m_maxShotsPerSerie));

@@ -21,7 +21,7 @@ LoadScope::LoadScope(IStream* stream)
 {
     if (t_load.depth++ == 0) {
         std::uint64_t bytes = 0;
-        t_load.samplesLeft = kFreeSamples + (SUCCEEDED(bytesLeft(stream, bytes)) ? bytes : 0);
+        t_load.samplesLeft = sampleBudget(SUCCEEDED(bytesLeft(stream, bytes)) ? bytes : 0);
     }
 }
 

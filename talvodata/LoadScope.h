@@ -18,6 +18,8 @@ public:
     /// Samples the records of one stream may claim beyond one per byte of the stream: an hour of samples at the
     /// highest rate, on both axes.
     static constexpr std::uint64_t kFreeSamples = 2 * 500 * 3600;
+    /// The samples the records of a stream of `bytes` may claim; the save that writes them keeps to it too.
+    static constexpr std::uint64_t sampleBudget(std::uint64_t bytes) { return kFreeSamples + bytes; }
 
     /// The outermost scope of a thread measures the bytes left in `stream`.
     explicit LoadScope(IStream* stream);

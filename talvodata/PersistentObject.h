@@ -1,6 +1,7 @@
 #pragma once
 
 #include "talvodata/LoadScope.h"
+#include "talvodata/SaveScope.h"
 
 #include "platform/com/ComObject.h"
 #include "platform/com/Persist.h"
@@ -56,7 +57,10 @@ public:
         if (!stream) {
             return E_POINTER;
         }
+        const SaveScope scope(stream);
+        RETURN_IF_FAILED(scope.checkDepth());
         RETURN_IF_FAILED(saveRecord(stream));
+        RETURN_IF_FAILED(scope.checkSamples(stream));
         if (clearDirty) {
             m_dirty = false;
         }

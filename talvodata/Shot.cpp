@@ -309,7 +309,7 @@ HRESULT CShot::saveRecord(IStream* stream)
     RETURN_IF_FAILED(writeFlag(stream, m_missed));
     RETURN_IF_FAILED(writeFlag(stream, m_hidden));
     RETURN_IF_FAILED(writeInt32(stream, m_traceIndex));
-    RETURN_IF_FAILED(writeDouble(stream, m_shotTime));
+    RETURN_IF_FAILED(writeDouble(stream, m_shotTime, "ShotTime"));
     return m_values.save(stream);
 }
 

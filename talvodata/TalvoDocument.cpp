@@ -289,12 +289,18 @@ HRESULT CTalvoDocument::Save()
     if (!bytes) {
         return toHresult(bytes);
     }
-    if (auto readOnly = platform::fs::isReadOnly(path); readOnly && *readOnly) {
-        if (!platform::fs::setReadOnly(path, platform::fs::ReadOnly::No)) {
-            return E_FAIL;
-        }
+    const auto readOnly = platform::fs::isReadOnly(path);
+    const bool wasReadOnly = readOnly && *readOnly;
+    if (wasReadOnly && !platform::fs::setReadOnly(path, platform::fs::ReadOnly::No)) {
+        return E_FAIL;
     }
-    return toHresult(platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::Replace));
+    const platform::Status written = platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::Replace);
+    // A save that fails leaves the file as it found it, its read-only mark too.
+    if (!written && wasReadOnly) {
+        (void)toHresult(
+            platform::fs::setReadOnly(path, platform::fs::ReadOnly::Yes)); // Logged; the save's failure stands.
+    }
+    return toHresult(written);
 }
 
 HRESULT CTalvoDocument::SaveUnique(BSTR Folder)

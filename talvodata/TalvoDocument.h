@@ -43,7 +43,10 @@ public:
     HRESULT get_Aimings(IAimingCollection** pVal) override;
     HRESULT Clear() override;
     HRESULT ClearSightingShots() override;
-    /// E_UNEXPECTED without a file name; the file errors of platform::fs::writeFileAtomically.
+    /// E_UNEXPECTED without a file name; E_INVALIDARG (E_FAIL in the document's own named values) for a value a load
+    /// would refuse (a time that is not finite, an object no file may make, records nested too deep), with a detail
+    /// naming it logged; the file errors of platform::fs::writeFileAtomically. A failed save leaves the file as it
+    /// was, its read-only mark too.
     HRESULT Save() override;
     HRESULT Load() override;
     HRESULT get_FileVersion(LONG* pVal) override;

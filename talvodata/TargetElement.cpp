@@ -356,13 +356,13 @@ HRESULT CTargetElement::saveRecord(IStream* stream)
     RETURN_IF_FAILED(writeUInt32(stream, m_bodyColor));
     RETURN_IF_FAILED(writeUInt32(stream, m_borderColor));
     RETURN_IF_FAILED(writeInt32(stream, m_type));
-    RETURN_IF_FAILED(writeFloat(stream, m_borderWidth));
-    RETURN_IF_FAILED(writeFloat(stream, m_height));
-    RETURN_IF_FAILED(writeFloat(stream, m_left));
-    RETURN_IF_FAILED(writeFloat(stream, m_result));
+    RETURN_IF_FAILED(writeFloat(stream, m_borderWidth, "BorderWidth"));
+    RETURN_IF_FAILED(writeFloat(stream, m_height, "Height"));
+    RETURN_IF_FAILED(writeFloat(stream, m_left, "Left"));
+    RETURN_IF_FAILED(writeFloat(stream, m_result, "Result"));
     RETURN_IF_FAILED(writeInt32(stream, m_areaIndex));
-    RETURN_IF_FAILED(writeFloat(stream, m_top));
-    RETURN_IF_FAILED(writeFloat(stream, m_width));
+    RETURN_IF_FAILED(writeFloat(stream, m_top, "Top"));
+    RETURN_IF_FAILED(writeFloat(stream, m_width, "Width"));
     RETURN_IF_FAILED(writeInt16(stream, m_drawBeforeRings));
     RETURN_IF_FAILED(writeInt16(stream, m_calcAfterRings));
     RETURN_IF_FAILED(writeInt16(stream, m_clip));
@@ -371,8 +371,8 @@ HRESULT CTargetElement::saveRecord(IStream* stream)
     RETURN_IF_FAILED(writeInt16(stream, m_ignoreResult));
     RETURN_IF_FAILED(writeInt32(stream, static_cast<std::int32_t>(m_points.size())));
     for (const PointF& point : m_points) {
-        RETURN_IF_FAILED(writeFloat(stream, point.x));
-        RETURN_IF_FAILED(writeFloat(stream, point.y));
+        RETURN_IF_FAILED(writeFloat(stream, point.x, "a point's x"));
+        RETURN_IF_FAILED(writeFloat(stream, point.y, "a point's y"));
     }
     RETURN_IF_FAILED(m_picture.save(stream));
     return m_values.save(stream);

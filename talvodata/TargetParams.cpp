@@ -369,17 +369,17 @@ HRESULT CTargetParams::saveRecord(IStream* stream)
     RETURN_IF_FAILED(writeUInt32(stream, m_ringColor));
     RETURN_IF_FAILED(writeUInt32(stream, m_selectedBreachColor));
     RETURN_IF_FAILED(writeInt32(stream, m_fillCenter));
-    RETURN_IF_FAILED(writeFloat(stream, m_black));
-    RETURN_IF_FAILED(writeFloat(stream, m_formHeight));
-    RETURN_IF_FAILED(writeFloat(stream, m_formWidth));
-    RETURN_IF_FAILED(writeFloat(stream, m_innerTen));
-    RETURN_IF_FAILED(writeFloat(stream, m_ringThickness));
-    RETURN_IF_FAILED(writeFloat(stream, m_textHeight));
-    RETURN_IF_FAILED(writeFloat(stream, m_traceThickness));
+    RETURN_IF_FAILED(writeFloat(stream, m_black, "Black"));
+    RETURN_IF_FAILED(writeFloat(stream, m_formHeight, "FormHeight"));
+    RETURN_IF_FAILED(writeFloat(stream, m_formWidth, "FormWidth"));
+    RETURN_IF_FAILED(writeFloat(stream, m_innerTen, "InnerTen"));
+    RETURN_IF_FAILED(writeFloat(stream, m_ringThickness, "RingThickness"));
+    RETURN_IF_FAILED(writeFloat(stream, m_textHeight, "TextHeight"));
+    RETURN_IF_FAILED(writeFloat(stream, m_traceThickness, "TraceThickness"));
     RETURN_IF_FAILED(writeInt32(stream, m_lastNumberedRing));
     RETURN_IF_FAILED(writeInt32(stream, m_textOrientation));
     for (float ring : m_rings) {
-        RETURN_IF_FAILED(writeFloat(stream, ring));
+        RETURN_IF_FAILED(writeFloat(stream, ring, "Ring"));
     }
     RETURN_IF_FAILED(m_picture.save(stream));
     RETURN_IF_FAILED(writeInt32(stream, static_cast<std::int32_t>(m_elements.size())));

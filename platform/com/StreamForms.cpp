@@ -3,13 +3,16 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Guid.h"
 #include "platform/com/Persist.h"
+#include "platform/com/Result.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace platform::com {
@@ -56,6 +59,40 @@ HRESULT seekBack(IStream* stream, LONGLONG bytes)
     return stream->Seek(-bytes, STREAM_SEEK_CUR, nullptr);
 }
 
+/// The one rule of every stored float and double, for the reader and the writer.
+bool isStorableNumber(double value)
+{
+    return std::isfinite(value);
+}
+
+HRESULT refuseToStore(std::string detail)
+{
+    return reportFailure(Error{E_INVALIDARG, std::move(detail)});
+}
+
+template <typename T> HRESULT writeNumber(IStream* stream, T value, std::string_view field)
+{
+    if (!isStorableNumber(value)) {
+        return refuseToStore(std::string(field) + " " +
+                             (std::isnan(value) ? "nan"
+                              : value > 0       ? "inf"
+                                                : "-inf") +
+                             " cannot be stored: a stored number is finite");
+    }
+    return writeValue(stream, value);
+}
+
+template <typename T> HRESULT readNumber(IStream* stream, T& value)
+{
+    T read{};
+    RETURN_IF_FAILED(readValue(stream, read));
+    if (!isStorableNumber(read)) {
+        return E_FAIL;
+    }
+    value = read;
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT writeInt32(IStream* stream, std::int32_t value)
@@ -90,23 +127,21 @@ HRESULT readUInt16(IStream* stream, std::uint16_t& value)
 {
     return readValue(stream, value);
 }
-HRESULT writeFloat(IStream* stream, float value)
+HRESULT writeFloat(IStream* stream, float value, std::string_view field)
 {
-    return writeValue(stream, value);
+    return writeNumber(stream, value, field);
 }
 HRESULT readFloat(IStream* stream, float& value)
 {
-    RETURN_IF_FAILED(readValue(stream, value));
-    return std::isfinite(value) ? S_OK : E_FAIL;
+    return readNumber(stream, value);
 }
-HRESULT writeDouble(IStream* stream, double value)
+HRESULT writeDouble(IStream* stream, double value, std::string_view field)
 {
-    return writeValue(stream, value);
+    return writeNumber(stream, value, field);
 }
 HRESULT readDouble(IStream* stream, double& value)
 {
-    RETURN_IF_FAILED(readValue(stream, value));
-    return std::isfinite(value) ? S_OK : E_FAIL;
+    return readNumber(stream, value);
 }
 
 HRESULT writeFlag(IStream* stream, bool value)
@@ -225,6 +260,53 @@ HRESULT persistenceOf(IUnknown* object, ComPtr<IPersistStream>& stream, ComPtr<I
     return object->QueryInterface(IPersistStreamInit::kIid, init.putVoid());
 }
 
+HRESULT classOf(IUnknown* object, CLSID& classId)
+{
+    ComPtr<IPersistStream> persistStream;
+    ComPtr<IPersistStreamInit> persistInit;
+    RETURN_IF_FAILED(persistenceOf(object, persistStream, persistInit));
+    return persistStream ? persistStream->GetClassID(&classId) : persistInit->GetClassID(&classId);
+}
+
+/// A file may only make the classes registered as stored values, never just any class the process has registered;
+/// the one rule of the reader and the writer of objects held in values.
+bool isStoredValueClass(const CLSID& classId)
+{
+    return ClassTable::instance().isStoredValueClass(classId);
+}
+
+/// What a value stored as text reads back as: the text converted to the stored type. The one rule of the reader and
+/// the writer of such values.
+HRESULT fromStoredText(Bstr text, VARTYPE type, Variant& value)
+{
+    Variant read = Variant::fromString(std::move(text));
+    if (type != VT_BSTR) {
+        RETURN_IF_FAILED(read.changeType(type));
+    }
+    value = std::move(read);
+    return S_OK;
+}
+
+HRESULT writeObjectValue(IStream* stream, IUnknown* object)
+{
+    CLSID classId{};
+    if (object && (FAILED(classOf(object, classId)) || !isStoredValueClass(classId))) {
+        return refuseToStore("an object of class " + guidToString(classId) +
+                             " cannot be stored in a value: no file may make one");
+    }
+    return writeObject(stream, object);
+}
+
+HRESULT writeAsText(IStream* stream, BSTR text, VARTYPE type)
+{
+    Variant back;
+    if (FAILED(fromStoredText(Bstr::copyOf(text), type, back))) {
+        return refuseToStore("a value of type " + std::to_string(type) + " cannot be stored: its text \"" +
+                             utf16ToUtf8(viewOf(text)) + "\" does not convert back");
+    }
+    return writeBstr(stream, text);
+}
+
 } // namespace
 
 HRESULT writeObject(IStream* stream, IUnknown* object)
@@ -267,13 +349,15 @@ HRESULT writeVariant(IStream* stream, const VARIANT& value)
         return writeBstr(stream, value.bstrVal);
     case VT_DISPATCH:
     case VT_UNKNOWN:
-        return writeObject(stream, value.punkVal);
+        return writeObjectValue(stream, value.punkVal);
     case VT_NULL:
-        return writeBstr(stream, Bstr::empty().get());
+        return writeAsText(stream, Bstr::empty().get(), value.vt);
     default: {
         Variant text;
-        RETURN_IF_FAILED(VariantChangeType(text.put(), &value, 0, VT_BSTR));
-        return writeBstr(stream, text.get().bstrVal);
+        if (FAILED(VariantChangeType(text.put(), &value, 0, VT_BSTR))) {
+            return refuseToStore("a value of type " + std::to_string(value.vt) + " cannot be stored: it has no text");
+        }
+        return writeAsText(stream, text.get().bstrVal, value.vt);
     }
     }
 }
@@ -292,9 +376,8 @@ HRESULT readObjectVariant(IStream* stream, VARTYPE type, Variant& value)
         value = Variant::adopt(read);
         return S_OK;
     }
-    // The record that follows cannot be skipped without its class, so an unknown class fails the read. A file may
-    // only make the classes registered as stored values, never just any class the process has registered.
-    if (!ClassTable::instance().isStoredValueClass(classId)) {
+    // The record that follows cannot be skipped without its class, so an unknown class fails the read.
+    if (!isStoredValueClass(classId)) {
         return E_FAIL;
     }
     ComPtr<IUnknown> object;
@@ -334,12 +417,7 @@ HRESULT readVariant(IStream* stream, Variant& value)
         (void)seekBack(stream, 2); // Best effort, back to the type.
         return hr;
     }
-    Variant read = Variant::fromString(std::move(text));
-    if (type != VT_BSTR) {
-        RETURN_IF_FAILED(read.changeType(type));
-    }
-    value = std::move(read);
-    return S_OK;
+    return fromStoredText(std::move(text), type, value);
 }
 
 } // namespace platform::com

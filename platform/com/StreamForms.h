@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The byte forms that stored records share: little-endian, no padding.
 // A short write or read is E_FAIL. Counts and lengths read from a stream are checked against what is
@@ -26,11 +27,11 @@ HRESULT readUInt16(IStream* stream, std::uint16_t& value);
 /// One byte: 1 for true when written; any non-zero byte is true when read.
 HRESULT writeFlag(IStream* stream, bool value);
 HRESULT readFlag(IStream* stream, bool& value);
-HRESULT writeFloat(IStream* stream, float value);
-/// Infinity and NaN are E_FAIL: no stored quantity may hold them.
+/// No stored quantity holds infinity or NaN: a reader refuses them (E_FAIL), so a writer does too (E_INVALIDARG,
+/// with a detail naming `field` and the value).
+HRESULT writeFloat(IStream* stream, float value, std::string_view field);
 HRESULT readFloat(IStream* stream, float& value);
-HRESULT writeDouble(IStream* stream, double value);
-/// Infinity and NaN are E_FAIL, as for readFloat.
+HRESULT writeDouble(IStream* stream, double value, std::string_view field);
 HRESULT readDouble(IStream* stream, double& value);
 HRESULT writeGuid(IStream* stream, const GUID& value);
 HRESULT readGuid(IStream* stream, GUID& value);
@@ -44,10 +45,12 @@ HRESULT writeBstr(IStream* stream, BSTR text);
 HRESULT readBstr(IStream* stream, Bstr& text);
 
 /// u16 type, then a payload chosen by the type. By-reference values are written as the value they refer to;
-/// VT_NULL is written as its type and an empty string.
+/// VT_NULL is written as its type and an empty string. What readVariant would refuse is refused (E_INVALIDARG, with
+/// a detail naming the value): an object of a class not registered as a stored value, a value whose text does not
+/// convert back to its type.
 HRESULT writeVariant(IStream* stream, const VARIANT& value);
-/// Objects are created from the stored class identifier; an unknown class fails, except an all-zero
-/// identifier, which reads as a null object.
+/// Objects are created from the stored class identifier; a class not registered as a stored value fails, except an
+/// all-zero identifier, which reads as a null object.
 HRESULT readVariant(IStream* stream, Variant& value);
 
 /// The class identifier of `object` and its record (all zero for no object).

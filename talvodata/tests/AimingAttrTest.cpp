@@ -137,8 +137,8 @@ TEST(AimingAttrTest, VersionOneRecordsReadTheirMatchWord)
         ASSERT_HR(S_OK, writeInt32(stream.get(), 1));
         ASSERT_HR(S_OK, writeBstr(stream.get(), Bstr("AR10").get()));
         ASSERT_HR(S_OK, writeBstr(stream.get(), Bstr("ignored").get()));
-        ASSERT_HR(S_OK, writeDouble(stream.get(), 1.0));
-        ASSERT_HR(S_OK, writeDouble(stream.get(), 2.0));
+        ASSERT_HR(S_OK, writeDouble(stream.get(), 1.0, "StartTime"));
+        ASSERT_HR(S_OK, writeDouble(stream.get(), 2.0, "EnterTime"));
         for (std::int32_t field : {600, 0, matchWord, 0, 0}) { // Rate beyond the put limits, as stored.
             ASSERT_HR(S_OK, writeInt32(stream.get(), field));
         }

@@ -382,20 +382,26 @@ TEST_F(TalvoDocumentTest, FailedSaveLeavesThePreviousFileIntact)
 
 TEST_F(TalvoDocumentTest, FailedSaveInAReadOnlyFolderLeavesThePreviousFileIntact)
 {
-    const auto path = m_folder.path() / "kept.talvo";
-    auto practice = PracticeBuilder().matchShots(2, 40000).build();
-    ASSERT_HR(S_OK, practice->put_FileName(Bstr(path.string()).get()));
-    ASSERT_HR(S_OK, practice->Save());
-    const auto before = testsupport::fileBytes(path);
-    std::filesystem::permissions(m_folder.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    ASSERT_HR(S_OK, practice->ClearShots());
-    platform::testing::handOver(m_folder.path());
-    platform::testing::runUnprivileged([&] { EXPECT_TRUE(FAILED(practice->Save())); });
-    std::filesystem::permissions(m_folder.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(before, testsupport::fileBytes(path));
-    EXPECT_EQ(std::vector<std::string>{"kept.talvo"}, testsupport::namesIn(m_folder.path()));
+    for (const auto mark : {platform::fs::ReadOnly::No, platform::fs::ReadOnly::Yes}) {
+        SCOPED_TRACE(mark == platform::fs::ReadOnly::Yes ? "read-only file" : "writable file");
+        const auto path = m_folder.path() / "kept.talvo";
+        auto practice = PracticeBuilder().matchShots(2, 40000).build();
+        ASSERT_HR(S_OK, practice->put_FileName(Bstr(path.string()).get()));
+        ASSERT_HR(S_OK, practice->Save());
+        ASSERT_THAT(platform::fs::setReadOnly(path, mark), IsOk());
+        const auto before = testsupport::fileBytes(path);
+        std::filesystem::permissions(m_folder.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        ASSERT_HR(S_OK, practice->ClearShots());
+        platform::testing::handOver(m_folder.path());
+        platform::testing::runUnprivileged([&] { EXPECT_TRUE(FAILED(practice->Save())); });
+        std::filesystem::permissions(m_folder.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(before, testsupport::fileBytes(path));
+        EXPECT_EQ(mark == platform::fs::ReadOnly::Yes, *platform::fs::isReadOnly(path));
+        EXPECT_EQ(std::vector<std::string>{"kept.talvo"}, testsupport::namesIn(m_folder.path()));
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(TalvoDocumentTest, SaveUniqueNamesTheFileByShooterAndFirstMatchShot)

@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -64,12 +65,14 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 namespace talvodesk {
@@ -358,6 +361,11 @@ void MainFrame::ReportSaveFailure(const std::u16string& reason)
 {
     ShowError(m_services.module, this,
               reason.empty() ? text(kUnableToSave) : text(kUnableToSave) + '\n' + QString::fromStdU16String(reason));
+}
+
+void MainFrame::ReportSavedElsewhere(const std::u16string& message)
+{
+    ShowError(m_services.module, this, QString::fromStdU16String(message));
 }
 
 Answer MainFrame::AskYesNoCancel(std::uint32_t textId)
@@ -930,11 +938,11 @@ void MainFrame::restoreBands()
     }
 }
 
-void MainFrame::saveBands()
+platform::Status MainFrame::saveBands()
 {
-    const auto key = OpenSettingsSubkey(u"ReBar");
+    const auto key = m_root->createSubkey(u"ReBar");
     if (!key) {
-        return;
+        return key.error();
     }
     std::vector<Band> bands = {{kFirstBandId, true, static_cast<std::uint32_t>(menuBar()->width())}};
     std::vector<QToolBar*> bars = {m_mainToolBar, m_previewToolBar};
@@ -944,7 +952,7 @@ void MainFrame::saveBands()
         bands.push_back({bar == m_mainToolBar ? kFirstBandId + 1 : kFirstBandId + 2, toolBarBreak(bar),
                          static_cast<std::uint32_t>(std::max(bar->width(), 0))});
     }
-    SaveBandLayout(*key, bands);
+    return SaveBandLayout(*key, bands);
 }
 
 void MainFrame::showSeriesPane(bool hide)
@@ -1074,8 +1082,8 @@ void MainFrame::onSendToFolder(cmd::Id)
     if (!folder || !m_data.IsValid()) {
         return;
     }
-    if (!m_data.SaveCopyToFolder(platform::com::Bstr(folder->string()).get())) {
-        ShowError(m_services.module, this, text(kUnableToSave));
+    if (std::u16string reason; !m_data.SaveCopyToFolder(platform::com::Bstr(folder->string()).get(), reason)) {
+        ReportSaveFailure(reason);
     }
 }
 
@@ -1431,9 +1439,7 @@ void MainFrame::onPosition(cmd::Id id)
     }
     switch (RestartWithPosition(m_data, position->word)) {
     case PositionChange::Unchanged:
-        return;
-    case PositionChange::SaveFailed:
-        ShowError(m_services.module, this, text(kUnableToSave));
+    case PositionChange::SaveFailed: // the document told the user why
         return;
     case PositionChange::Restarted:
         break;
@@ -1610,18 +1616,42 @@ void MainFrame::dropEvent(QDropEvent* event)
 
 void MainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_previewToolBar->isVisible()) {
+    if (!m_unattended && m_previewToolBar->isVisible()) {
         event->ignore();
         QMetaObject::invokeMethod(
             this, [this] { runCommand(cmd::PreviewClose); }, Qt::QueuedConnection);
         return;
     }
-    if (!m_data.SaveModified()) {
+    if (!m_unattended && !m_data.SaveModified()) {
         event->ignore();
         return;
     }
     shutDown();
     event->accept();
+}
+
+void MainFrame::endSession()
+{
+    // A dialog's caller goes on once its dialog has returned, so the frame closes only after every one has.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+        QTimer::singleShot(0, this, &MainFrame::endSession);
+        return;
+    }
+    if (m_closed) {
+        return;
+    }
+    m_unattended = true;
+    std::u16string copy;
+    std::u16string reason;
+    if (!m_data.KeepUnsavedCopy(copy, reason)) {
+        std::cerr << "talvodesk: the modified practice could not be kept: " << platform::com::utf16ToUtf8(reason)
+                  << '\n';
+    } else if (!copy.empty()) {
+        std::cerr << "talvodesk: the session ended; the modified practice was kept as \""
+                  << platform::com::utf16ToUtf8(copy) << "\"\n";
+    }
+    close();
 }
 
 void MainFrame::shutDown()
@@ -1639,9 +1669,9 @@ void MainFrame::shutDown()
         if (m_leftPane->isVisible() && !sizes.isEmpty()) {
             m_settings.splitterPos = static_cast<std::uint32_t>(sizes.front());
         }
-        SaveFrameSettings(*root, m_settings, {m_shown, m_fullScreen});
+        m_settingsWrites.note(SaveFrameSettings(*root, m_settings, {m_shown, m_fullScreen}));
         if (m_shown) {
-            saveBands();
+            m_settingsWrites.note(saveBands());
         }
     }
     m_lifecycle.OnStopPractice();

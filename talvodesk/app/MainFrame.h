@@ -96,6 +96,14 @@ public:
     void runCommand(cmd::Id id);
     /// Marks the frame as shown: only a shown frame stores its placement when it closes.
     void markShown() { m_shown = true; }
+    /// Closes the frame when the desktop session ends, where nobody answers a question: open dialogs are dismissed,
+    /// a practice that would be offered for saving is kept as a copy in the catalog (said on standard error), and
+    /// the frame closes through its normal path.
+    void endSession();
+    /// Whether the frame was closed by the end of the session rather than by the user.
+    bool closedUnattended() const { return m_unattended; }
+    /// The first failure of the settings the close wrote.
+    const platform::Status& settingsWritten() const { return m_settingsWrites.status(); }
     /// Runs the practice start of the command line; false ends the program without a window.
     bool startPractice(const std::string& eventName, const std::string& shooterName);
     /// The frame's handling of the running practice's device events.
@@ -142,6 +150,7 @@ private:
     void SetWaitCursor(bool wait) override;
     Answer AskYesNoCancel(std::uint32_t textId) override;
     void ReportSaveFailure(const std::u16string& reason) override;
+    void ReportSavedElsewhere(const std::u16string& message) override;
 
     // FrameActions
     void refreshStatus() override;
@@ -264,7 +273,7 @@ private:
     CChartView* makeChartView(std::string_view name);
     QWidget* makeLeftPane();
     void restoreBands();
-    void saveBands();
+    platform::Status saveBands();
     void showSeriesPane(bool hide);
     /// The series pane's title follows the series view's mode (with the command states).
     void updateShotListCaption();
@@ -343,6 +352,8 @@ private:
     bool m_uiLock = false;
     bool m_shown = false;
     bool m_closed = false;
+    bool m_unattended = false;
+    SettingsWrites m_settingsWrites;
     std::uint32_t m_lastDataTick = 0;
     /// The key whose press the rules consumed at its shortcut override; its press is then dropped.
     int m_consumedKey = 0;

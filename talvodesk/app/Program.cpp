@@ -5,10 +5,13 @@
 #include "talvodesk/app/MainFrame.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/MessageLoop.h"
+#include "talvodesk/app/SessionEnd.h"
 #include "talvodesk/app/WindowHelpers.h"
+#include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/program/AppCommandLine.h"
 #include "talvodesk/core/program/DesktopRegistration.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
@@ -30,8 +33,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace talvodesk {
 
@@ -39,6 +44,7 @@ namespace {
 
 constexpr std::uint32_t kTitle = 128;
 constexpr std::uint32_t kBrowserMissing = 61222;
+constexpr std::uint32_t kSettingsUnwritten = 36159;
 
 /// Everything the program registers before its window, for the whole run: the one place where the program's
 /// classes and services are made known, so that a test of the program runs on exactly what the program runs on.
@@ -73,22 +79,58 @@ void quitFromMonitor()
         QCoreApplication::instance(), [] { app::CMessageLoop2::Quit(0); }, Qt::QueuedConnection);
 }
 
-/// Clears what saves killed in an earlier run left in the folders the program writes: the catalog's tree and the
-/// settings folder. Only partial files whose writer has ended go, so another program's save in progress stays.
-void removeInterruptedSaves()
+/// Clears, in the background, what saves killed in an earlier run left in the folders the program saves into
+/// unasked: the catalog folder and the settings folder. Nothing waits for it: a catalog on a network share may list
+/// slowly, and every save clears its own folder as well, so no folder tree is walked.
+std::jthread clearInterruptedSaves()
 {
-    platform::fs::removeInterruptedSavesBelow(platform::com::utf16ToUtf8(talvodata::catalogPath()));
+    std::vector<std::filesystem::path> folders{platform::com::utf16ToUtf8(talvodata::catalogPath())};
     if (const auto settings = platform::registry::hiveFile(platform::registry::Hive::CurrentUser)) {
-        platform::fs::removeInterruptedSaves(settings->parent_path());
+        std::error_code error;
+        // A linked settings file is saved beside the file it leads to.
+        if (const auto file = std::filesystem::weakly_canonical(*settings, error); !error) {
+            folders.push_back(file.parent_path());
+        }
+    }
+    return std::jthread([folders = std::move(folders)] {
+        for (const std::filesystem::path& folder : folders) {
+            platform::fs::removeInterruptedSaves(folder);
+        }
+    });
+}
+
+/// What the end of the run wrote of the settings, and whether someone closed the program who can read a message.
+struct SettingsAtExit {
+    SettingsWrites writes;
+    bool attended = true;
+};
+
+/// Tells of settings the end of the run could not write: in a message box after a close the user made, else on
+/// standard error (the desktop ended the session and nobody is there).
+void reportUnwrittenSettings(const CTalvoAppModule& module, const SettingsAtExit& exit)
+{
+    const platform::Status& written = exit.writes.status();
+    if (written) {
+        return;
+    }
+    const auto hive = platform::registry::hiveFile(platform::registry::Hive::CurrentUser);
+    const std::filesystem::path file = hive ? *hive : std::filesystem::path();
+    const std::u16string text =
+        FormatResText(module, kSettingsUnwritten,
+                      {platform::com::utf8ToUtf16(file.string()), SaveFailureCause(&module, written.code(), file)});
+    if (exit.attended) {
+        ShowError(module, nullptr, QString::fromStdU16String(text));
+    } else {
+        std::cerr << "talvodesk: " << platform::com::utf16ToUtf8(text) << '\n';
     }
 }
 
 /// The frame's run: create, act on the command line, show, loop, save the options.
 int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppModule::Environment& environment,
-        ServerLockMonitor& monitor, FrameDialogs& dialogs, const SoundOutput& soundOutput)
+        ServerLockMonitor& monitor, FrameDialogs& dialogs, const SoundOutput& soundOutput, SettingsAtExit& exit)
 {
     app::CMessageLoop2 loop;
-    removeInterruptedSaves();
+    const std::jthread clearing = clearInterruptedSaves();
     const auto catalog = RegisterCatalogFolder(module); // browsed by the open and start-practice dialogs
     UseDesktopIconTheme();
     QApplication::setWindowIcon(ProgramWindowIcon()); // every window of the program, its dialogs too
@@ -130,9 +172,12 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
     monitor.lock(); // this lock stands for the open frame
     show();
     frame.markShown();
+    const SessionEnd sessionEnd([&frame] { frame.endSession(); });
     const int code = loop.Run();
+    exit.writes.note(frame.settingsWritten());
+    exit.attended = !frame.closedUnattended();
     if (root) {
-        (void)options.Save(*root); // a lost save keeps the options of before
+        exit.writes.note(options.Save(*root));
     }
     return code;
 }
@@ -153,9 +198,11 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
     const CTalvoAppModule::Environment environment = CTalvoAppModule::programEnvironment(root ? &*root : nullptr);
     CTalvoAppModule module;
     (void)module.Init(environment); // always succeeds; an unusable language falls back to English
+    SettingsAtExit exit;
     if (!IsBrowserInstalled()) {
         (void)ResMessageBox(module, kBrowserMissing, MB_OK | MB_ICONERROR, kTitle, nullptr);
-        module.Term(root ? &*root : nullptr);
+        exit.writes.note(module.Term(root ? &*root : nullptr));
+        reportUnwrittenSettings(module, exit);
         return 1;
     }
 
@@ -185,11 +232,12 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
             monitor.unlock();
             code = app::CMessageLoop2().Run();
         } else {
-            code = Run(line, module, environment, monitor, dialogs, soundOutput);
+            code = Run(line, module, environment, monitor, dialogs, soundOutput, exit);
         }
         std::this_thread::sleep_for(monitor.pause());
     }
-    module.Term(root ? &*root : nullptr);
+    exit.writes.note(module.Term(root ? &*root : nullptr));
+    reportUnwrittenSettings(module, exit);
     return code;
 }
 

@@ -27,10 +27,11 @@ HRESULT codeFor(int error, const std::filesystem::path& path, Access access)
         return STG_E_FILEALREADYEXISTS;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case ETXTBSY:
         return STG_E_ACCESSDENIED;
+    case EROFS:
+        return STG_E_DISKISWRITEPROTECTED;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

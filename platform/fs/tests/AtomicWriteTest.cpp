@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,63 +46,127 @@ TEST_F(AtomicWriteTest, ReplaceWritesTheWholeContentEachTime)
     }
 }
 
-TEST_F(AtomicWriteTest, TheNextWriteRemovesWhatAKilledSaveLeftAndNothingElse)
+TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
 {
-    const pid_t child = platform::fs::testing::endedProcess();
-    ASSERT_GT(child, 0);
-    const auto hex = [](long value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%lx", value);
-        return std::string(text);
+    // What a save leaves when it is killed between linking its temporary file in and renaming it into place.
+    const std::string ours = ".~talvo-partial.0123456789abcdef";
+    enum class Kind { File, Locked, OtherUser, Link, Folder, Fifo, HardLinked };
+    struct Entry {
+        std::string name;
+        Kind kind;
+        bool removed;
     };
-    const std::string ended = hex(child);
-    const std::string removed[] = {".practice.talvo." + ended + ".0.1a2b3c.0", ".Ann 2026.talvo." + ended + ".3.ff.1"};
-    const std::string kept[] = {
-        ".practice.talvo." + hex(::getpid()) + ".0.1a2b3c.0", // this program's own
-        ".practice.talvo.1.0.1a2b3c.0",                       // a program that runs
-        ".practice.talvo",                                    // hidden, but no temporary
-        "practice.talvo." + ended + ".0.1a2b3c.0",            // not hidden
-        ".practice.talvo." + ended + ".0.1a2b3c",             // three fields
-        ".practice.talvo." + ended + ".0.1A2B3C.0",           // not the writer's digits
+    const Entry entries[] = {
+        {".notes.2024.12.10.1", Kind::File, false},
+        {".backup.20241210.1.2.3", Kind::File, false},
+        {".host.192.168.1.20", Kind::File, false},
+        {".practice.talvo.1f3a.0.18c2d4e5f6.0", Kind::File, false}, // another writer's, by its own rule
+        {".Ann 2026.talvo.7b.3.ff.1", Kind::File, false},
+        {".practice.talvo" + ours, Kind::File, true},
+        {".user.reg" + ours, Kind::File, true},
+        {".\u0410\u043d\u043d\u0430 2026.talvo" + ours, Kind::File, true},
+        {".empty.talvo" + ours, Kind::File, true},
+        {".practice.talvo.~talvo-partial.fedcba9876543210", Kind::File, true},
+        {".writing.talvo" + ours, Kind::Locked, false}, // a save in progress, here or on another machine
+        {".theirs.talvo" + ours, Kind::OtherUser, false},
+        {".link.talvo" + ours, Kind::Link, false},
+        {".folder.talvo" + ours, Kind::Folder, false},
+        {".fifo.talvo" + ours, Kind::Fifo, false},
+        {".hard.talvo" + ours, Kind::HardLinked, false},
+        {"practice.talvo" + ours, Kind::File, false},
+        {".practice.talvo.~talvo-partial.0123456789ABCDEF", Kind::File, false},
+        {".practice.talvo.~talvo-partial.0123456789abcde", Kind::File, false},
+        {".practice.talvo.~talvo-partial.0123456789abcdef0", Kind::File, false},
+        {".practice.talvo" + ours + ".bak", Kind::File, false},
+        {".practice.talvo.~talvo-partial", Kind::File, false},
+        {ours, Kind::File, false},
+        {".practice.talvo", Kind::File, false},
+        {"practice.talvo", Kind::File, false},
+        {".user.reg.lock", Kind::File, false},
+        {".talvowatch.tmp", Kind::File, false},
     };
-    for (const auto& name : removed) {
-        writeText(m_folder / name, "partial");
+    static_assert(std::size(entries) == 27);
+    const bool root = ::geteuid() == 0;
+    writeText(m_folder / "linked", "linked");
+    std::vector<int> locks;
+    for (const Entry& entry : entries) {
+        const auto path = m_folder / entry.name;
+        switch (entry.kind) {
+        case Kind::Link:
+            std::filesystem::create_symlink("linked", path);
+            break;
+        case Kind::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+            break;
+        case Kind::HardLinked:
+            std::filesystem::create_hard_link(m_folder / "linked", path);
+            break;
+        case Kind::OtherUser:
+            if (!root) {
+                continue; // Only root can give a file away.
+            }
+            writeText(path, "theirs");
+            ASSERT_EQ(0, ::chown(path.c_str(), platform::testing::unprivilegedUser(), 0));
+            break;
+        case Kind::Locked:
+            writeText(path, "partial");
+            locks.push_back(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+            ASSERT_EQ(0, ::flock(locks.back(), LOCK_EX));
+            break;
+        case Kind::File:
+            writeText(path, entry.name.find("empty") == std::string::npos ? "partial" : "");
+            break;
+        }
     }
-    for (const auto& name : kept) {
-        writeText(m_folder / name, "kept");
+    removeInterruptedSaves(m_folder.path());
+    for (const Entry& entry : entries) {
+        std::error_code error;
+        const bool gone = std::filesystem::symlink_status(m_folder / entry.name, error).type() ==
+                          std::filesystem::file_type::not_found;
+        EXPECT_EQ(entry.removed, gone) << entry.name;
     }
-    std::filesystem::create_directory(m_folder / (".folder.talvo." + ended + ".0.1.0"));
-    ASSERT_THAT(writeFileAtomically(m_folder / "other.talvo", bytesOf("new"), WriteMode::Replace), IsOk());
-    for (const auto& name : removed) {
-        EXPECT_FALSE(std::filesystem::exists(m_folder / name)) << name;
+    expectContent(m_folder / "linked", "linked");
+    for (const int lock : locks) {
+        ::close(lock);
     }
-    for (const auto& name : kept) {
-        EXPECT_TRUE(std::filesystem::exists(m_folder / name)) << name;
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder / (".folder.talvo." + ended + ".0.1.0")));
-    expectContent(m_folder / "other.talvo", "new");
 }
 
-TEST_F(AtomicWriteTest, AStartClearsTheWholeTreeButNotWhereItsLinksLead)
+TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
 {
-    const pid_t child = platform::fs::testing::endedProcess();
-    ASSERT_GT(child, 0);
-    char writer[16];
-    std::snprintf(writer, sizeof writer, "%x", static_cast<unsigned>(child));
-    const std::string partial = std::string(".practice.talvo.") + writer + ".0.1a2b3c.0";
-    const std::filesystem::path tree = m_folder / "tree";
-    const std::filesystem::path outside = m_folder / "outside";
-    std::filesystem::create_directories(tree / "Ann" / "AR10");
-    std::filesystem::create_directories(outside);
-    std::filesystem::create_directory_symlink(outside, tree / "Ann" / "linked");
-    for (const auto& folder : {tree, tree / "Ann" / "AR10", outside}) {
-        writeText(folder / partial, "partial");
+    std::filesystem::create_directory(m_folder / "dotfiles");
+    writeText(m_folder / "dotfiles" / "user.reg", "old");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::filesystem::path>> links; // name, where it leads
+        std::string written;                                              // the file that takes the content
+    };
+    const Case cases[] = {
+        {"relative", {{"a.reg", "dotfiles/user.reg"}}, "dotfiles/user.reg"},
+        {"absolute", {{"a.reg", m_folder / "dotfiles" / "user.reg"}}, "dotfiles/user.reg"},
+        {"chain", {{"a.reg", "b.reg"}, {"b.reg", "dotfiles/user.reg"}}, "dotfiles/user.reg"},
+        {"to nothing yet", {{"a.reg", "dotfiles/new.reg"}}, "dotfiles/new.reg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, target] : c.links) {
+            std::filesystem::create_symlink(target, m_folder / name);
+        }
+        ASSERT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf(c.name), WriteMode::Replace), IsOk());
+        expectContent(m_folder / c.written, c.name);
+        for (const auto& [name, target] : c.links) {
+            EXPECT_EQ(target, std::filesystem::read_symlink(m_folder / name));
+            std::filesystem::remove(m_folder / name);
+        }
     }
-    removeInterruptedSavesBelow(tree);
-    EXPECT_FALSE(std::filesystem::exists(tree / partial));
-    EXPECT_FALSE(std::filesystem::exists(tree / "Ann" / "AR10" / partial));
-    EXPECT_TRUE(std::filesystem::exists(outside / partial));
-    removeInterruptedSavesBelow(m_folder / "missing"); // nothing to clear, nothing to report
+    // A create never writes through a name that exists, a link included.
+    std::filesystem::create_symlink("dotfiles/user.reg", m_folder / "a.reg");
+    EXPECT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf("x"), WriteMode::CreateOnly),
+                FailsWith(STG_E_FILEALREADYEXISTS));
+    expectContent(m_folder / "dotfiles" / "user.reg", "chain");
+    EXPECT_EQ((std::vector<std::string>{"a.reg", "dotfiles"}), m_folder.names());
 }
 
 TEST_F(AtomicWriteTest, AnyNameTheFolderTakesCanBeWritten)

@@ -199,6 +199,21 @@ TEST_F(HiveFileTest, ReadOnlyHiveFailsTheWriteAndKeepsTheFile)
     EXPECT_THAT(Key::create(Hive::CurrentUser, u"software"), IsOk());
 }
 
+TEST_F(HiveFileTest, ALinkedHiveIsWrittenWhereItLeadsAndStaysALink)
+{
+    // As dotfile managers keep it: the settings file a link into a folder of their own.
+    const auto kept = folder() / "dotfiles" / "user.reg";
+    std::filesystem::create_directories(kept.parent_path());
+    std::filesystem::create_directories(userHive().parent_path());
+    writeText(kept, "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Talvo]\n\"A\"=dword:00000001\n");
+    std::filesystem::create_symlink(kept, userHive());
+    const auto key = Key::create(Hive::CurrentUser, u"software\\Talvo");
+    ASSERT_THAT(key, IsOk());
+    ASSERT_THAT(key->setDword(u"A", 2), IsOk());
+    EXPECT_TRUE(std::filesystem::is_symlink(userHive()));
+    EXPECT_NE(std::string::npos, readText(kept).find("\"A\"=dword:00000002"));
+}
+
 TEST_F(HiveFileTest, KeyPathsReachAtMostFiveHundredAndTwelveKeysDown)
 {
     const auto pathOf = [](std::size_t depth) {

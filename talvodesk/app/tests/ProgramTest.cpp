@@ -15,7 +15,7 @@
 
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
-#include "platform/fs/tests/support/ChildProcess.h"
+#include "platform/fs/Attributes.h"
 #include "platform/ipc/DatagramSocket.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
@@ -32,12 +32,18 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <linux/fs.h>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace talvodesk;
@@ -432,23 +438,18 @@ TEST_F(ProgramTest, RegisterThenUnregisterCreateNoWindowAndLeaveTheDataFolderAsB
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
 }
 
-TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItWrites)
+TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItSavesIntoUnasked)
 {
-    const pid_t ended = platform::fs::testing::endedProcess();
-    ASSERT_GT(ended, 0);
-    char writer[16];
-    std::snprintf(writer, sizeof writer, "%x", static_cast<unsigned>(ended));
-    const std::string partial = std::string(".") + writer + ".0.1a2b3c.0";
+    const std::string partial = ".~talvo-partial.0123456789abcdef";
     const fs::path catalog = folder() / "Talvo catalog";
     const fs::path removed[] = {
         catalog / (".ann.talvo" + partial),
-        catalog / "Ann" / "AR10" / (".bob.talvo" + partial),
         userHive().parent_path() / (".user.reg" + partial),
     };
     const fs::path kept[] = {
         catalog / "ann.talvo",
-        catalog / ".ann.talvo",                      // hidden, but no partial file
-        catalog / "Ann" / ("notes.talvo" + partial), // not hidden
+        catalog / ".ann.talvo.1f3a.0.18c2d4e5f6.0",          // not of this program's making
+        catalog / "Ann" / "AR10" / (".bob.talvo" + partial), // goes with the next save there: no tree is walked
     };
     for (const auto& list : {std::span<const fs::path>(removed), std::span<const fs::path>(kept)}) {
         for (const fs::path& path : list) {
@@ -456,14 +457,130 @@ TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItWrites)
             writeText(path, "partial");
         }
     }
-    EXPECT_EQ(0, run({}, [&](MainFrame&) {
-                  for (const fs::path& path : removed) {
-                      EXPECT_FALSE(fs::exists(path)) << path;
-                  }
-                  for (const fs::path& path : kept) {
-                      EXPECT_TRUE(fs::exists(path)) << path;
-                  }
-              }));
+    EXPECT_EQ(0, run({}, [](MainFrame&) {}));
+    for (const fs::path& path : removed) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const fs::path& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+}
+
+/// What keeps a practice's own file from being saved, made after the practice was opened and undone at the end.
+class SaveBlocker {
+public:
+    virtual ~SaveBlocker() = default;
+    /// False when this machine or user cannot make it.
+    virtual bool block(const fs::path& practice) = 0;
+};
+
+/// The practice's disk has no byte left: a small file system of its own, filled up (root only).
+class FullDisk final : public SaveBlocker {
+public:
+    explicit FullDisk(fs::path folder) : m_folder(std::move(folder)) {}
+    ~FullDisk() override { (void)::umount2(m_folder.c_str(), MNT_DETACH); }
+    bool mount() { return ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=256k") == 0; }
+    bool block(const fs::path&) override
+    {
+        std::ofstream filler(m_folder / "filler", std::ios::binary);
+        const std::string chunk(4096, 'x');
+        while (filler.write(chunk.data(), chunk.size())) {
+        }
+        return true;
+    }
+
+private:
+    fs::path m_folder;
+};
+
+/// The practice is read-only and its mark cannot be lifted: immutable for root, in a read-only folder for others.
+class ReadOnlyPractice final : public SaveBlocker {
+public:
+    ~ReadOnlyPractice() override
+    {
+        if (m_descriptor >= 0) {
+            int flags = 0;
+            (void)::ioctl(m_descriptor, FS_IOC_SETFLAGS, &flags); // Back to a file the folder's removal can take.
+            ::close(m_descriptor);
+        }
+        if (!m_folder.empty()) {
+            fs::permissions(m_folder, fs::perms::owner_all);
+        }
+    }
+    bool block(const fs::path& practice) override
+    {
+        fs::permissions(practice, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (::geteuid() != 0) {
+            m_folder = practice.parent_path();
+            fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
+            return true;
+        }
+        m_descriptor = ::open(practice.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = FS_IMMUTABLE_FL;
+        return m_descriptor >= 0 && ::ioctl(m_descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+private:
+    int m_descriptor = -1;
+    fs::path m_folder;
+};
+
+/// The practice's folder was removed while it was open.
+class VanishedFolder final : public SaveBlocker {
+public:
+    bool block(const fs::path& practice) override { return fs::remove_all(practice.parent_path()) > 0; }
+};
+
+TEST_F(ProgramTest, ASaveThatFailsWhereThePracticeLivesSaysWhyAndWhereItsCopyWent)
+{
+    const fs::path catalog = folder() / "Talvo catalog";
+    struct Case {
+        const char* name;
+        const char* cause;
+    };
+    for (const Case c : {Case{"full disk", "the disk is full"}, Case{"read-only practice", "the file is read-only"},
+                         Case{"vanished folder", "the folder no longer exists"}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path own = folder() / c.name / "ann.talvo";
+        fs::create_directories(own.parent_path());
+        std::unique_ptr<SaveBlocker> blocker;
+        if (c.name == std::string_view("full disk")) {
+            auto disk = std::make_unique<FullDisk>(own.parent_path());
+            if (!disk->mount()) {
+                std::cerr << "no disk of its own to fill without root: " << c.name << " left out\n";
+                continue;
+            }
+            blocker = std::move(disk);
+        } else if (c.name == std::string_view("read-only practice")) {
+            blocker = std::make_unique<ReadOnlyPractice>();
+        } else {
+            blocker = std::make_unique<VanishedFolder>();
+        }
+        talvowatch::testsupport::PracticeSpec spec;
+        spec.matchShots = 3;
+        spec.sightingShots = 1;
+        ASSERT_TRUE(talvowatch::testsupport::writePractice(own, spec));
+        boxes.clear();
+        platform::com::Bstr name;
+        EXPECT_EQ(0, run({own.string()}, [&](MainFrame& frame) {
+                      frame.runCommand(cmd::DeleteSightingShots);
+                      ASSERT_TRUE(blocker->block(own));
+                      frame.runCommand(cmd::FileSave);
+                      EXPECT_FALSE(frame.document().IsModified());
+                      EXPECT_TRUE(frame.document().GetFileName(name));
+                  }));
+        const fs::path copy = platform::com::utf16ToUtf8(name.view());
+        EXPECT_EQ(catalog, copy.parent_path());
+        EXPECT_TRUE(fs::exists(copy));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ("The practice could not be saved to \"" + own.string() + "\": " + c.cause + ".\nIt was saved as \"" +
+                      copy.string() + "\" instead.",
+                  boxes.back().text.toStdString());
+        if (c.name == std::string_view("read-only practice")) {
+            EXPECT_TRUE(*platform::fs::isReadOnly(own)) << "the read-only mark is kept";
+        }
+        fs::remove(copy);
+    }
 }
 
 TEST_F(ProgramTest, PlainKeysStayWithTextEntryAndEscapeNeverEntersFullScreen)

@@ -24,6 +24,8 @@ public:
     virtual Answer AskYesNoCancel(std::uint32_t textId) = 0;
     /// Tells the user that a save failed, with its reason when there is one: the practice stays open, unsaved.
     virtual void ReportSaveFailure(const std::u16string& reason) = 0;
+    /// Tells the user that a save went elsewhere than to the practice's own file: why, and the path it went to.
+    virtual void ReportSavedElsewhere(const std::u16string& message) = 0;
 };
 
 } // namespace talvodesk

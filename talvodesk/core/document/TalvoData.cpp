@@ -2,6 +2,7 @@
 
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/PulseLog.h"
+#include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/TextFormat.h"
@@ -14,6 +15,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ObjectIdentity.h"
 #include "platform/com/Variant.h"
+#include "platform/fs/MadeFolders.h"
 #include "platform/registry/Key.h"
 
 #include <array>
@@ -36,6 +38,8 @@ constexpr std::uint32_t kSavingDocument = 32841;
 constexpr std::uint32_t kAskSaveChanges = 32817;
 constexpr std::uint32_t kCatalogFolderUnmade = 36135;
 constexpr std::uint32_t kCatalogFolderUnwritable = 36136;
+constexpr std::uint32_t kNotSavedTo = 36150;
+constexpr std::uint32_t kSavedInstead = 36151;
 constexpr double kFirstOrderedShotTime = 25570.0; // 1970-01-02
 
 ComPtr<ITalvoDocument> createDocument()
@@ -318,32 +322,56 @@ bool CTalvoData::SaveWithProgress(const std::function<bool()>& save)
     return save();
 }
 
+bool CTalvoData::SaveUniqueInCatalog(std::u16string& reason)
+{
+    Bstr catalog;
+    if (FAILED(m_spDocument->get_CatalogPath(catalog.put()))) {
+        return false;
+    }
+    // The first save of a new account finds no catalog folder yet; a save that fails leaves none made.
+    const std::u16string folder(catalog.view());
+    auto made = platform::fs::MadeFolders::make(std::filesystem::path(folder));
+    if (!made) {
+        reason = FormatResText(m_services.module, kCatalogFolderUnmade,
+                               {folder, SaveFailureCause(m_services.module, made.error().code, folder)});
+        return false;
+    }
+    if (const HRESULT hr = m_spDocument->SaveUnique(catalog.get()); FAILED(hr)) {
+        made->removeIfEmpty();
+        reason = FormatResText(m_services.module, kCatalogFolderUnwritable,
+                               {folder, SaveFailureCause(m_services.module, hr, folder)});
+        return false;
+    }
+    return true;
+}
+
 bool CTalvoData::SaveDocument(std::u16string& reason)
 {
     if (!m_spDocument) {
         return false;
     }
     const bool saved = SaveWithProgress([this, &reason] {
-        Bstr name;
-        if (SUCCEEDED(m_spDocument->get_FileName(name.put())) && name.length() > 0 && SUCCEEDED(m_spDocument->Save())) {
-            return true;
+        Bstr own;
+        std::u16string ownFailure;
+        if (SUCCEEDED(m_spDocument->get_FileName(own.put())) && own.length() > 0) {
+            const HRESULT hr = m_spDocument->Save();
+            if (SUCCEEDED(hr)) {
+                return true;
+            }
+            ownFailure =
+                FormatResText(m_services.module, kNotSavedTo,
+                              {own.view(), SaveFailureCause(m_services.module, hr, std::u16string(own.view()))});
         }
-        Bstr catalog;
-        if (FAILED(m_spDocument->get_CatalogPath(catalog.put()))) {
+        std::u16string catalogFailure;
+        if (!SaveUniqueInCatalog(catalogFailure)) {
+            reason = ownFailure.empty() ? catalogFailure : ownFailure + u'\n' + catalogFailure;
             return false;
         }
-        // The first save of a new account finds no catalog folder yet.
-        const std::u16string folder(catalog.view());
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(folder), error);
-        if (error) {
-            reason = FormatResText(m_services.module, kCatalogFolderUnmade,
-                                   {folder, platform::com::utf8ToUtf16(error.message())});
-            return false;
-        }
-        if (FAILED(m_spDocument->SaveUnique(catalog.get()))) {
-            reason = FormatResText(m_services.module, kCatalogFolderUnwritable, {folder});
-            return false;
+        // The practice now lives in the copy, which every later save writes: the user must know where.
+        Bstr copy;
+        if (!ownFailure.empty() && m_services.frame && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
+            m_services.frame->ReportSavedElsewhere(ownFailure + u'\n' +
+                                                   FormatResText(m_services.module, kSavedInstead, {copy.view()}));
         }
         return true;
     });
@@ -373,16 +401,15 @@ bool CTalvoData::TrySave()
     return SaveDocument(reason);
 }
 
+bool CTalvoData::WouldAskToSave()
+{
+    ComPtr<IShotCollection> match;
+    return m_bModified != 0 && IsValid() && GetMatchShots(match) && countOf(match.get()) > 0;
+}
+
 bool CTalvoData::SaveModified()
 {
-    if (m_bModified == 0 || !IsValid()) {
-        return true;
-    }
-    ComPtr<IShotCollection> match;
-    if (!GetMatchShots(match) || countOf(match.get()) == 0) {
-        return true;
-    }
-    if (!m_services.frame) {
+    if (!WouldAskToSave() || !m_services.frame) {
         return true;
     }
     switch (m_services.frame->AskYesNoCancel(kAskSaveChanges)) {
@@ -394,6 +421,42 @@ bool CTalvoData::SaveModified()
         return true;
     }
     return false;
+}
+
+bool CTalvoData::KeepUnsavedCopy(std::u16string& copy, std::u16string& reason)
+{
+    copy.clear();
+    if (!WouldAskToSave()) {
+        return true;
+    }
+    return SaveWithProgress([this, &copy, &reason] {
+        Bstr own;
+        (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
+        Bstr kept;
+        const bool saved = SaveUniqueInCatalog(reason) && SUCCEEDED(m_spDocument->get_FileName(kept.put()));
+        copy = kept.view();
+        (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
+        return saved;
+    });
+}
+
+bool CTalvoData::SaveCopyToFolder(BSTR folder, std::u16string& reason)
+{
+    if (!m_spDocument) {
+        return false;
+    }
+    return SaveWithProgress([this, folder, &reason] {
+        Bstr own;
+        (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
+        const HRESULT hr = m_spDocument->SaveUnique(folder);
+        (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
+        if (FAILED(hr)) {
+            const std::u16string_view where = platform::com::viewOf(folder);
+            reason = FormatResText(m_services.module, kNotSavedTo,
+                                   {where, SaveFailureCause(m_services.module, hr, std::u16string(where))});
+        }
+        return SUCCEEDED(hr);
+    });
 }
 
 bool CTalvoData::ClearFileName()

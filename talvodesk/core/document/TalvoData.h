@@ -67,12 +67,18 @@ public:
     bool NewPractice(IEventParams* event, BSTR shooterName, long position, BSTR deviceName, long fCoefficient);
     bool Open(BSTR path);
     /// Saves to the document's file, else under a new name in the catalog folder, which is made when it is
-    /// missing; a failure is reported to the frame with its reason.
+    /// missing (and removed again when the save fails). A save that went to the catalog in place of the document's
+    /// file is told to the frame with the cause and the new path, which the practice keeps from then on; a failure
+    /// is reported to the frame with its causes.
     bool Save();
-    /// Save without the report: the automatic save, which is tried again later.
+    /// Save without the report of a failure: the automatic save, which is tried again later.
     bool TrySave();
     /// False tells the caller to cancel its action.
     bool SaveModified();
+    /// For a close that nobody can answer: where SaveModified would ask, a copy of the practice is saved under a
+    /// new name in the catalog (its own file left as it is) and its path given in `copy`; `copy` stays empty when
+    /// nothing needed keeping. False, with the reason, when the copy failed.
+    bool KeepUnsavedCopy(std::u16string& copy, std::u16string& reason);
     bool IsModified() const { return m_bModified != 0; }
     void SetModified() { m_bModified = 1; }
     void ClearModified() { m_bModified = 0; }
@@ -159,7 +165,8 @@ public:
     // Model document and frame document operations.
     bool OpenModel(BSTR path);
     bool CloseModel();
-    bool SaveCopyToFolder(BSTR folder);
+    /// False with the cause in `reason` when the copy could not be made.
+    bool SaveCopyToFolder(BSTR folder, std::u16string& reason);
     bool SelectAimingFirstShot(IAiming* aiming, CView* sender);
     bool SetShotHidden(IShot* shot, bool hide);
     bool DeleteSightingShots();
@@ -181,6 +188,9 @@ private:
     bool SaveWithProgress(const std::function<bool()>& save);
     /// The save itself; the reason of a failure, when there is one, in `reason`.
     bool SaveDocument(std::u16string& reason);
+    bool SaveUniqueInCatalog(std::u16string& reason);
+    /// Whether SaveModified would ask: a modified practice with match shots.
+    bool WouldAskToSave();
     void OnProgress(long done, long total);
     bool ShotsOrdered(IShotCollection* shots, long& cache);
     void ComputeRealBreach(IShot* shot);

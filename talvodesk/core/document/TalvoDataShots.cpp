@@ -477,20 +477,6 @@ bool CTalvoData::OpenModel(BSTR path)
     return true;
 }
 
-bool CTalvoData::SaveCopyToFolder(BSTR folder)
-{
-    if (!m_spDocument) {
-        return false;
-    }
-    return SaveWithProgress([this, folder] {
-        Bstr own;
-        (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
-        const bool saved = SUCCEEDED(m_spDocument->SaveUnique(folder));
-        (void)m_spDocument->put_FileName(own.get());
-        return saved;
-    });
-}
-
 bool CTalvoData::SelectAimingFirstShot(IAiming* aiming, CView* sender)
 {
     ComPtr<IShot> first;

@@ -1,5 +1,7 @@
 #include "talvodesk/core/frame/BandLayout.h"
 
+#include "talvodesk/core/options/Settings.h"
+
 #include "platform/registry/Key.h"
 
 #include <algorithm>
@@ -24,11 +26,13 @@ std::uint32_t EncodeBand(std::uint32_t index, const Band& band)
     return ((index & 0xFF) << 24) | (band.breakBefore ? kBreakBit : 0) | band.width;
 }
 
-void SaveBandLayout(const platform::registry::Key& key, const std::vector<Band>& bands)
+platform::Status SaveBandLayout(const platform::registry::Key& key, const std::vector<Band>& bands)
 {
+    SettingsWrites writes;
     for (std::uint32_t i = 0; i < bands.size(); ++i) {
-        (void)key.setDword(valueName(bands[i].id), EncodeBand(i, bands[i])); // A lost value keeps the default.
+        writes.note(key.setDword(valueName(bands[i].id), EncodeBand(i, bands[i])));
     }
+    return writes.status();
 }
 
 void RestoreBandLayout(const platform::registry::Key& key, std::vector<Band>& bands)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/com/Result.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +26,9 @@ inline constexpr std::uint32_t kFirstBandId = 0xEB00;
 /// width in the low 16 bits (a wider band overlaps the break bit, as it always has).
 std::uint32_t EncodeBand(std::uint32_t index, const Band& band);
 
-/// Writes one REG_DWORD per band, named by the band's identifier in decimal, into the key.
-void SaveBandLayout(const platform::registry::Key& key, const std::vector<Band>& bands);
+/// Writes one REG_DWORD per band, named by the band's identifier in decimal, into the key. The first failure, every
+/// band tried.
+platform::Status SaveBandLayout(const platform::registry::Key& key, const std::vector<Band>& bands);
 /// Walks the indices 0 to count - 1: the value of band 0xEB00 + i moves that band to its stored index, and sets its
 /// break and width. Missing values and indices past the end change nothing.
 void RestoreBandLayout(const platform::registry::Key& key, std::vector<Band>& bands);

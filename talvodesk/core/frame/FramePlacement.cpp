@@ -21,19 +21,21 @@ FrameSettings LoadFrameSettings(const platform::registry::Key& root)
     return settings;
 }
 
-void SaveFrameSettings(const platform::registry::Key& root, const FrameSettings& settings, FrameClosing closing)
+platform::Status SaveFrameSettings(const platform::registry::Key& root, const FrameSettings& settings,
+                                   FrameClosing closing)
 {
+    SettingsWrites writes;
     if (!closing.shown) {
-        return;
+        return writes.status();
     }
-    // A value that cannot be written keeps the one from before; there is no one left to tell.
-    (void)root.setDword(u"Zoomed", settings.zoomed ? 1 : 0);
+    writes.note(root.setDword(u"Zoomed", settings.zoomed ? 1 : 0));
     if (!closing.fullScreen && settings.windowRect) {
-        (void)SaveWindowRect(root, u"WindowRect", *settings.windowRect);
+        writes.note(SaveWindowRect(root, u"WindowRect", *settings.windowRect));
     }
-    (void)root.setDword(u"ToolBar", settings.toolBar ? 1 : 0);
-    (void)root.setDword(u"StatusBar", settings.statusBar ? 1 : 0);
-    (void)root.setDword(u"SplitterPos", settings.splitterPos);
+    writes.note(root.setDword(u"ToolBar", settings.toolBar ? 1 : 0));
+    writes.note(root.setDword(u"StatusBar", settings.statusBar ? 1 : 0));
+    writes.note(root.setDword(u"SplitterPos", settings.splitterPos));
+    return writes.status();
 }
 
 } // namespace talvodesk

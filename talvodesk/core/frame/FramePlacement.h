@@ -32,7 +32,9 @@ struct FrameClosing {
 };
 
 /// Writes the settings back, but only for a frame that was shown (a start that failed before showing it keeps the
-/// stored placement); in full screen the stored rectangle keeps the last normal one from before.
-void SaveFrameSettings(const platform::registry::Key& root, const FrameSettings& settings, FrameClosing closing);
+/// stored placement); in full screen the stored rectangle keeps the last normal one from before. The first failure,
+/// every value tried.
+platform::Status SaveFrameSettings(const platform::registry::Key& root, const FrameSettings& settings,
+                                   FrameClosing closing);
 
 } // namespace talvodesk

@@ -62,12 +62,10 @@ bool CTalvoAppModule::SwitchLanguage(LCID lcid, const Environment& environment)
     return true;
 }
 
-void CTalvoAppModule::Term(const platform::registry::Key* settingsRoot)
+platform::Status CTalvoAppModule::Term(const platform::registry::Key* settingsRoot)
 {
-    if (settingsRoot) {
-        (void)settingsRoot->setDword(u"Locale", m_lcid); // The next start simply begins in the thread locale.
-    }
     m_language.reset();
+    return settingsRoot ? settingsRoot->setDword(u"Locale", m_lcid) : platform::Status{};
 }
 
 std::uint16_t CTalvoAppModule::tableLanguageId() const

@@ -3,6 +3,7 @@
 #include "talvodesk/core/options/StringTable.h"
 
 #include "platform/com/HResult.h"
+#include "platform/com/Result.h"
 #include "platform/com/Types.h"
 #include "platform/lang/LanguageChoice.h"
 
@@ -56,8 +57,9 @@ public:
     /// The frame's language command: nothing for the locale in force (true); false, with the language, help file and
     /// right-to-left flag kept as they were, when the locale's language file cannot be loaded.
     bool SwitchLanguage(LCID lcid, const Environment& environment);
-    /// Writes m_lcid back as "Locale" and returns to the built-in English table. Failures are ignored.
-    void Term(const platform::registry::Key* settingsRoot);
+    /// Writes m_lcid back as "Locale" and returns to the built-in English table; the write's failure for the caller
+    /// to tell.
+    [[nodiscard]] platform::Status Term(const platform::registry::Key* settingsRoot);
 
     /// The text of a string-table number in the current language, else in English, else empty.
     std::u16string_view LoadString(std::uint32_t id) const;

@@ -95,13 +95,13 @@ std::optional<WindowRect> LoadWindowRect(const Key& root, std::u16string_view va
     return rect;
 }
 
-bool SaveWindowRect(const Key& root, std::u16string_view valueName, const WindowRect& rect)
+platform::Status SaveWindowRect(const Key& root, std::u16string_view valueName, const WindowRect& rect)
 {
     std::vector<std::uint8_t> bytes;
     for (const std::int32_t side : {rect.left, rect.top, rect.right, rect.bottom}) {
         internal::appendU32(bytes, static_cast<std::uint32_t>(side));
     }
-    return static_cast<bool>(root.setValue(valueName, REG_BINARY, bytes));
+    return root.setValue(valueName, REG_BINARY, bytes);
 }
 
 } // namespace talvodesk

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace talvodesk {
 
@@ -37,6 +38,22 @@ struct WindowRect {
 /// A REG_BINARY of exactly 16 bytes (left, top, right, bottom as little-endian i32) whose rectangle is not empty;
 /// nothing otherwise, and the window stays where the system put it.
 std::optional<WindowRect> LoadWindowRect(const platform::registry::Key& root, std::u16string_view valueName);
-bool SaveWindowRect(const platform::registry::Key& root, std::u16string_view valueName, const WindowRect& rect);
+platform::Status SaveWindowRect(const platform::registry::Key& root, std::u16string_view valueName,
+                                const WindowRect& rect);
+
+/// The first failure of several settings writes, kept to be told once.
+class SettingsWrites {
+public:
+    void note(platform::Status status)
+    {
+        if (m_status && !status) {
+            m_status = std::move(status);
+        }
+    }
+    const platform::Status& status() const { return m_status; }
+
+private:
+    platform::Status m_status;
+};
 
 } // namespace talvodesk

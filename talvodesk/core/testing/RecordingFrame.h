@@ -34,6 +34,10 @@ public:
     {
         calls.push_back("save failed " + platform::com::utf16ToUtf8(reason));
     }
+    void ReportSavedElsewhere(const std::u16string& message) override
+    {
+        calls.push_back("saved elsewhere " + platform::com::utf16ToUtf8(message));
+    }
 
     std::vector<std::string> calls;
     Answer answer = Answer::No;

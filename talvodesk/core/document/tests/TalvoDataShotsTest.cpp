@@ -342,12 +342,13 @@ TEST_F(TalvoDataShotsTest, ACopyInAFolderLeavesTheDocumentOnItsOwnFile)
     ASSERT_TRUE(data.GetFileName(own));
     const std::filesystem::path copies = folder() / "copies";
     std::filesystem::create_directories(copies);
-    ASSERT_TRUE(data.SaveCopyToFolder(Bstr(copies.string()).get()));
+    std::u16string reason;
+    ASSERT_TRUE(data.SaveCopyToFolder(Bstr(copies.string()).get(), reason));
     Bstr after;
     ASSERT_TRUE(data.GetFileName(after));
     EXPECT_EQ(own, after);
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(copies), std::filesystem::directory_iterator()));
-    EXPECT_FALSE(data.SaveCopyToFolder(Bstr().get()));
+    EXPECT_FALSE(data.SaveCopyToFolder(Bstr().get(), reason));
 }
 
 } // namespace

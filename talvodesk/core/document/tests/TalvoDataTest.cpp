@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 using namespace talvodesk;
 using namespace talvodesk::testsupport;
@@ -174,13 +175,69 @@ TEST_F(TalvoDataTest, TheFirstSaveMakesTheCatalogFolderAndOneThatCannotBeMadeIsR
             ASSERT_TRUE(data.GetFileName(name));
             EXPECT_EQ(catalog, std::filesystem::path(name.toUtf8()).parent_path().string() + "/");
         } else {
-            EXPECT_EQ("save failed The catalog folder \"" + catalog + "\" cannot be made: Not a directory.",
+            EXPECT_EQ("save failed The catalog folder \"" + catalog + "\" cannot be made: a file is in the way.",
                       frame.calls.back());
             EXPECT_FALSE(data.TrySave());
             EXPECT_EQ(1, std::count_if(frame.calls.begin(), frame.calls.end(),
                                        [](const std::string& call) { return call.starts_with("save failed"); }))
                 << "the automatic save fails quietly";
         }
+    }
+}
+
+TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNoFolderMade)
+{
+    const std::filesystem::path catalog = folder() / "Talvo catalog";
+    struct Case {
+        const char* name;
+        bool unstorable;      // the practice holds a value no file can hold
+        const char* expected; // the frame's last call
+    };
+    const Case cases[] = {
+        {"folder gone", false,
+         "saved elsewhere The practice could not be saved to \"%own\": the folder no longer "
+         "exists.\nIt was saved as \"%copy\" instead."},
+        {"value refused", true,
+         "save failed The practice could not be saved to \"%own\": the practice holds a value "
+         "that cannot be stored.\nIt cannot be written into the catalog folder \"%catalog\": "
+         "the practice holds a value that cannot be stored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(catalog);
+        setEnvironment("HOME", folder().c_str());
+        const std::filesystem::path own = folder() / "away" / "ann.talvo";
+        std::filesystem::create_directories(own.parent_path());
+        ASSERT_TRUE(newPractice());
+        ComPtr<IShot> shot;
+        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
+        ASSERT_TRUE(data.Save());
+        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        if (c.unstorable) {
+            ASSERT_EQ(S_OK, shot->put_ShotTime(std::numeric_limits<double>::quiet_NaN()));
+        } else {
+            std::filesystem::remove_all(own.parent_path());
+        }
+        const bool saved = data.Save();
+        EXPECT_EQ(!c.unstorable, saved);
+        Bstr name;
+        ASSERT_TRUE(data.GetFileName(name));
+        std::string expected = c.expected;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"%own", own.string()},
+                                         {"%copy", name.toUtf8()},
+                                         {"%catalog", catalog.string() + "/"}}) {
+            if (const auto at = expected.find(mark); at != std::string::npos) {
+                expected.replace(at, mark.size(), text);
+            }
+        }
+        const auto told = std::find_if(frame.calls.rbegin(), frame.calls.rend(),
+                                       [](const std::string& call) { return call.starts_with("save"); });
+        ASSERT_NE(told, frame.calls.rend());
+        EXPECT_EQ(expected, *told);
+        // The caption follows the file the practice now lives in; a failed save made no catalog folder.
+        EXPECT_EQ(saved, std::filesystem::path(name.toUtf8()).parent_path() == catalog);
+        EXPECT_EQ(saved, std::filesystem::exists(catalog));
     }
 }
 

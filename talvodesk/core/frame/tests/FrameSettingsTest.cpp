@@ -30,7 +30,7 @@ TEST_F(FrameSettingsTest, BandLayoutRoundTripsAndMovesBandsToTheirStoredIndex)
 {
     const std::vector<Band> saved = {{0xEB01, false, 300}, {0xEB00, true, 520}, {0xEB02, true, 90}};
     const Key bar = *OpenSettingsSubkey(u"ReBar");
-    SaveBandLayout(bar, saved);
+    ASSERT_TRUE(SaveBandLayout(bar, saved));
     EXPECT_EQ(*bar.dword(u"60161"), 0x0000012CU);
     EXPECT_EQ(*bar.dword(u"60160"), 0x01010208U);
 
@@ -55,10 +55,10 @@ TEST_F(FrameSettingsTest, PlacementRoundTripsOnlyForAShownFrameAndKeepsTheRectIn
     EXPECT_EQ(defaults.splitterPos, 250U);
 
     const FrameSettings placed{true, WindowRect{10, 20, 810, 620}, false, true, 333};
-    SaveFrameSettings(m_root, placed, {.shown = false});
+    ASSERT_TRUE(SaveFrameSettings(m_root, placed, {.shown = false}));
     EXPECT_FALSE(m_root.dword(u"Zoomed"));
 
-    SaveFrameSettings(m_root, placed, {.shown = true});
+    ASSERT_TRUE(SaveFrameSettings(m_root, placed, {.shown = true}));
     const FrameSettings loaded = LoadFrameSettings(m_root);
     EXPECT_TRUE(loaded.zoomed);
     EXPECT_EQ(loaded.windowRect, placed.windowRect);
@@ -67,7 +67,7 @@ TEST_F(FrameSettingsTest, PlacementRoundTripsOnlyForAShownFrameAndKeepsTheRectIn
 
     FrameSettings fullScreen = placed;
     fullScreen.windowRect = WindowRect{0, 0, 1920, 1080};
-    SaveFrameSettings(m_root, fullScreen, {.shown = true, .fullScreen = true});
+    ASSERT_TRUE(SaveFrameSettings(m_root, fullScreen, {.shown = true, .fullScreen = true}));
     EXPECT_EQ(LoadFrameSettings(m_root).windowRect, placed.windowRect);
 }
 

@@ -6,7 +6,7 @@ namespace talvodesk {
 
 /// The English texts of the dialogs and the message boxes, in the language-file form: the message boxes' buttons
 /// (36000...), each dialog's labels and buttons in blocks of ten or twenty, the start dialog's messages and lists
-/// (36120...), the frame's messages (36130...) and the print preview's page text.
+/// (36120...), the frame's messages (36130...), the print preview's page text and the save messages (36150...).
 inline constexpr std::string_view kDialogsEnglish =
     "32818\tUnable to save the file.\n"
     "61220\tOpen\n"
@@ -88,9 +88,20 @@ inline constexpr std::string_view kDialogsEnglish =
     "36133\tSend Mail failed to send message.\n"
     "36134\tthe file is not a practice\n"
     "36135\tThe catalog folder \"%1!s!\" cannot be made: %2!s!.\n"
-    "36136\tIt cannot be written into the catalog folder \"%1!s!\".\n"
+    "36136\tIt cannot be written into the catalog folder \"%1!s!\": %2!s!.\n"
     "36137\tPractices (*.talvo)\n"
     "36140\tPage %1!d! of %2!d!\n"
+    "36150\tThe practice could not be saved to \"%1!s!\": %2!s!.\n"
+    "36151\tIt was saved as \"%1!s!\" instead.\n"
+    "36152\tthe disk is full\n"
+    "36153\tthe disk is read-only\n"
+    "36154\tthe file is read-only\n"
+    "36155\tthere is no permission to write there\n"
+    "36156\tthe folder no longer exists\n"
+    "36157\tthe practice holds a value that cannot be stored\n"
+    "36158\tthe file could not be written\n"
+    "36159\tThe settings could not be saved to \"%1!s!\": %2!s!.\n"
+    "36160\ta file is in the way\n"
     "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
 
 } // namespace talvodesk

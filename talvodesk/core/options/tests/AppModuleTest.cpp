@@ -90,7 +90,7 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         EXPECT_EQ(u"%-3.1f mm", module.LoadString(61224)); // English where a translation lacks it.
         EXPECT_EQ(5000u, module.m_serverTimeout);
         EXPECT_EQ(1000u, module.m_serverPause);
-        module.Term(&*m_root);
+        ASSERT_TRUE(module.Term(&*m_root));
         EXPECT_EQ(c.lcid, *m_root->dword(u"Locale"));
         EXPECT_EQ(u"Talvo Professional", module.LoadString(128));
     }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace platform::fs::testing {
+
+/// The content the save loop writes in its generation `generation`: its size and every byte follow from the
+/// generation, which the first eight bytes hold, so a torn or mixed file shows.
+std::vector<std::uint8_t> saveLoopContent(std::uint64_t generation);
+
+/// Whether `path` holds a whole content of some generation.
+bool holdsWholeSaveLoopContent(const std::filesystem::path& path);
+
+} // namespace platform::fs::testing

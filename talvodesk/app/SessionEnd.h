@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <csignal>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace talvodesk {
+
+/// Turns the end of the desktop session into one call on the main thread: SIGTERM and SIGHUP, which the desktop
+/// sends at logout and shutdown, through a self-pipe, and Qt's session-end request. The signals' earlier handlers
+/// come back when it goes. Main thread only; one at a time.
+class SessionEnd final : public QObject {
+public:
+    explicit SessionEnd(std::function<void()> onEnd);
+    ~SessionEnd() override;
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+
+private:
+    void takeSignals();
+
+    std::function<void()> m_onEnd;
+    int m_pipe[2] = {-1, -1};
+    QSocketNotifier* m_notifier = nullptr;
+    struct sigaction m_previous[2] = {};
+};
+
+} // namespace talvodesk

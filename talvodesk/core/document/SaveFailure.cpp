@@ -1,0 +1,67 @@
+#include "talvodesk/core/document/SaveFailure.h"
+
+#include "talvodesk/core/options/TextFormat.h"
+
+#include "platform/fs/Attributes.h"
+
+#include <cstdint>
+
+namespace talvodesk {
+namespace {
+
+constexpr std::uint32_t kDiskFull = 36152;
+constexpr std::uint32_t kDiskReadOnly = 36153;
+constexpr std::uint32_t kFileReadOnly = 36154;
+constexpr std::uint32_t kNoPermission = 36155;
+constexpr std::uint32_t kFolderGone = 36156;
+constexpr std::uint32_t kValueNotStored = 36157;
+constexpr std::uint32_t kNotWritten = 36158;
+constexpr std::uint32_t kFileInTheWay = 36160;
+
+/// Whether the nearest of `path` and the folders above it that exists is something else than a folder.
+bool fileInTheWay(const std::filesystem::path& path)
+{
+    for (std::filesystem::path step = path; !step.empty(); step = step.parent_path()) {
+        std::error_code error;
+        const auto status = std::filesystem::status(step, error);
+        if (std::filesystem::exists(status)) {
+            return !std::filesystem::is_directory(status);
+        }
+        if (step == step.parent_path()) {
+            break;
+        }
+    }
+    return false;
+}
+
+std::uint32_t causeOf(HRESULT hr, const std::filesystem::path& path)
+{
+    switch (hr) {
+    case STG_E_MEDIUMFULL:
+        return kDiskFull;
+    case STG_E_DISKISWRITEPROTECTED:
+        return kDiskReadOnly;
+    case STG_E_PATHNOTFOUND:
+        return fileInTheWay(path) ? kFileInTheWay : kFolderGone;
+    case E_INVALIDARG:
+        return kValueNotStored;
+    default:
+        break;
+    }
+    // A read-only mark that a save could not lift fails it without a code of its own.
+    std::error_code error;
+    if (const auto readOnly = platform::fs::isReadOnly(path);
+        std::filesystem::is_regular_file(path, error) && readOnly && *readOnly) {
+        return kFileReadOnly;
+    }
+    return hr == STG_E_ACCESSDENIED || hr == E_ACCESSDENIED ? kNoPermission : kNotWritten;
+}
+
+} // namespace
+
+std::u16string SaveFailureCause(const CTalvoAppModule* module, HRESULT hr, const std::filesystem::path& path)
+{
+    return FormatResText(module, causeOf(hr, path), {});
+}
+
+} // namespace talvodesk
