@@ -28,10 +28,11 @@ std::size_t wholeSteps(std::size_t size)
 
 platform::Error fileError(const std::string& what, const std::filesystem::path& file, int error)
 {
-    const HRESULT code = error == ENOSPC || error == EFBIG || error == EDQUOT ? STG_E_MEDIUMFULL
-                         : error == ENOENT                                    ? STG_E_PATHNOTFOUND
-                         : error == ENOMEM                                    ? E_OUTOFMEMORY
-                                                                              : STG_E_ACCESSDENIED;
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+        return platform::Error{STG_E_MEDIUMFULL, file.parent_path().string() + " is full: cannot " + what + " " +
+                                                     file.filename().string()};
+    }
+    const HRESULT code = error == ENOENT ? STG_E_PATHNOTFOUND : error == ENOMEM ? E_OUTOFMEMORY : STG_E_ACCESSDENIED;
     return platform::Error{code, "cannot " + what + " " + file.string() + ": " + platform::com::errorText(error)};
 }
 
@@ -47,7 +48,11 @@ int reserve(int fd, std::size_t size)
 platform::Result<std::unique_ptr<CatalogCache>> CatalogCache::open(const std::filesystem::path& file,
                                                                    GenerationPage& generation)
 {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    const bool made = fd < 0 && errno == ENOENT;
+    if (made) {
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     if (fd < 0) {
         return fileError("open", file, errno);
     }
@@ -69,6 +74,9 @@ platform::Result<std::unique_ptr<CatalogCache>> CatalogCache::open(const std::fi
     }
     if (error != 0) {
         ::close(fd);
+        if (made) {
+            ::unlink(file.c_str()); // An empty cache left behind would only tell readers less than nothing.
+        }
         return fileError("size", file, error);
     }
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

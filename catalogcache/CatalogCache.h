@@ -32,7 +32,8 @@ class CatalogCache {
 public:
     enum class Append { Written, Dropped };
 
-    /// Opens or creates the file. Errors: the storage codes of opening, sizing or mapping it.
+    /// Opens or creates the file. Errors: the storage codes of opening, sizing or mapping it; STG_E_MEDIUMFULL when
+    /// its disk has no room for it, and then a file this call made is removed again.
     static platform::Result<std::unique_ptr<CatalogCache>> open(const std::filesystem::path& file,
                                                                 GenerationPage& generation);
     ~CatalogCache();

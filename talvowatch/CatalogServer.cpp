@@ -18,6 +18,7 @@ namespace talvowatch {
 
 using catalogcache::CatalogCache;
 using catalogcache::GenerationPage;
+using catalogcache::WatcherExit;
 using platform::Error;
 using platform::kernel::FileLock;
 using platform::kernel::SwmrgGuard;
@@ -48,18 +49,24 @@ struct CatalogServer::Parts {
 
 platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const catalogcache::CatalogLocation& location,
                                                                       const std::filesystem::path& catalogFolder,
-                                                                      TrayModel& tray, NotificationSink notify)
+                                                                      TrayModel& tray, NotificationSink notify,
+                                                                      WatcherExit* exit)
 {
+    WatcherExit ignored{};
+    WatcherExit& ending = exit ? *exit : ignored;
+    ending = WatcherExit::Failed;
     auto instance = FileLock::open(location.instanceLock());
     if (!instance) {
         return instance.error();
     }
     // A reader that checks whether a watcher runs holds the lock for a moment only.
     if (!instance->lock(platform::kernel::LockMode::Exclusive, kInstanceLockWait)) {
+        ending = WatcherExit::Stopped; // The one that runs keeps the catalog.
         return Error{E_ACCESSDENIED, "another watcher runs"};
     }
     auto generation = GenerationPage::create(location.generationPage());
     if (!generation) {
+        ending = generation.code() == STG_E_MEDIUMFULL ? WatcherExit::RuntimeFolderFull : WatcherExit::Failed;
         return generation.error();
     }
     auto guard = SwmrgGuard::CreateGuard(location.runtimeFolder, catalogcache::kGuardName);
@@ -76,6 +83,7 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
         const platform::kernel::WriteLock lock(*parts->guard);
         auto cache = CatalogCache::open(location.cacheFile, parts->generation);
         if (!cache) {
+            ending = cache.code() == STG_E_MEDIUMFULL ? WatcherExit::CacheFolderFull : WatcherExit::Failed;
             return cache.error();
         }
         parts->cache = std::move(cache).value();
@@ -90,6 +98,7 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
     } catch (const std::system_error& error) {
         return Error{E_OUTOFMEMORY, std::string("cannot start the catalog worker: ") + error.what()};
     }
+    ending = WatcherExit::Stopped;
     return server;
 }
 

@@ -246,7 +246,7 @@ TEST_F(CatalogWorkerTest, WithoutFolderNotificationsTheCatalogIsRescannedEveryMi
     m_changes.stopAt = 150s;
     std::vector<std::chrono::milliseconds> scans; // Scans leave no watches now: the tray shows them.
     m_tray.setObserver([&] {
-        if (m_tray.icon() == TrayIcon::Busy && (scans.empty() || scans.back() != m_clock.steadyNow())) {
+        if (m_tray.takeSnapshot().icon == TrayIcon::Busy && (scans.empty() || scans.back() != m_clock.steadyNow())) {
             scans.push_back(m_clock.steadyNow());
         }
     });
