@@ -1,6 +1,7 @@
 #include "talvoshell/CatalogMonitor.h"
 
 #include "catalogcache/CatalogReader.h"
+#include "catalogcache/WatcherExit.h"
 #include "platform/shell/ChangeNotify.h"
 #include "platform/shell/Computer.h"
 #include "talvodata/CatalogPath.h"
@@ -80,30 +81,35 @@ void CatalogMonitor::Poll()
     m_folders = std::move(folders);
 }
 
-std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts)
+std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts,
+                                                     CCatalog::FailureReporter report)
 {
     auto services = std::make_shared<CatalogServices>();
     services->launcher = std::make_shared<SpawnLauncher>();
     const std::string watcher = ProgramPath("talvowatch").string();
     auto location = catalogcache::defaultCatalogLocation();
     catalogcache::CatalogLocation where = location ? location.value() : catalogcache::CatalogLocation{};
-    std::shared_ptr<Launcher> launcher = services->launcher;
-    auto startWatcher = [launcher, watcher, where] {
-        if (!launcher->Start({watcher})) {
-            return false;
-        }
+    auto startWatcher = [watcher, where, texts] {
+        const auto started = Spawn({watcher});
         const auto until = std::chrono::steady_clock::now() + kWatcherWait;
-        while (!catalogcache::CatalogReader::isWatcherReady(where)) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
+        while (started && std::chrono::steady_clock::now() <= until) {
+            if (catalogcache::CatalogReader::isWatcherReady(where)) {
+                return CCatalog::WatcherStart{true, {}};
+            }
+            // A watcher that cannot start ends at once, its status telling why.
+            if (const auto status = started->ExitStatus()) {
+                const auto exit = static_cast<catalogcache::WatcherExit>(*status);
+                return CCatalog::WatcherStart{false, catalogcache::watcherFailureText(texts, exit, where)};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return true;
+        return CCatalog::WatcherStart{};
     };
-    auto report = [](const std::u16string& message, const std::u16string& caption) {
-        QMessageBox::warning(nullptr, text(caption), text(message));
-    };
+    if (!report) {
+        report = [](const std::u16string& message, const std::u16string& caption) {
+            QMessageBox::warning(nullptr, text(caption), text(message));
+        };
+    }
     services->catalog =
         std::make_shared<CCatalog>(where, startWatcher, platform::com::utf8ToUtf16(watcher), report, texts);
     services->text = [texts](std::uint32_t id) { return texts.text(id); };

@@ -33,8 +33,9 @@ private:
 };
 
 /// The services of the running program: the catalog at its usual place, the watcher started beside the programs
-/// when none runs, programs started as child processes, questions and failures shown in message boxes, the
-/// system's locale, the catalog folder of the settings and the texts.
-std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts);
+/// when none runs, programs started as child processes, questions and failures shown in message boxes (failures
+/// through `report` when one is given), the system's locale, the catalog folder of the settings and the texts.
+std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts,
+                                                     CCatalog::FailureReporter report = {});
 
 } // namespace talvoshell

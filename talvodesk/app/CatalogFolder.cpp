@@ -1,5 +1,6 @@
 #include "talvodesk/app/CatalogFolder.h"
 
+#include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/TextFormat.h"
 
@@ -12,10 +13,17 @@
 #include "talvoshell/CatalogMonitor.h"
 #include "talvoshell/TalvoFolder.h"
 
+#include <QApplication>
+
 namespace talvodesk {
 
 CatalogFolderRegistration::CatalogFolderRegistration(const CTalvoAppModule& module)
-    : m_services(talvoshell::MakeCatalogServices(catalogcache::CatalogTexts::forUser()))
+    : m_services(talvoshell::MakeCatalogServices(
+          catalogcache::CatalogTexts::forUser(), [&module](const std::u16string& text, const std::u16string& caption) {
+              // The dialog that read the catalog goes on without it, and so does the practice.
+              ShowError(module, QApplication::activeModalWidget(), QString::fromStdU16String(text),
+                        QString::fromStdU16String(caption));
+          }))
 {
     m_services->text = [&module](std::uint32_t id) { return std::u16string(module.LoadString(id)); };
     talvoshell::RegisterCatalogFolder(m_services);
