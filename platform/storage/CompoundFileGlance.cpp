@@ -1,0 +1,376 @@
+#include "platform/storage/CompoundFileGlance.h"
+
+#include "platform/storage/internal/Format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace platform::storage {
+
+using namespace internal;
+
+namespace {
+
+// Files are read in blocks of the page size; a block holds whole sectors of either version.
+constexpr std::size_t kBlockSize = 4096;
+
+Error corrupt(std::string detail)
+{
+    return Error{STG_E_DOCFILECORRUPT, std::move(detail)};
+}
+
+/// Whether a directory entry carries exactly this name.
+bool isNamed(const std::uint8_t* entry, std::u16string_view name)
+{
+    if (readU16(entry + kNameLengthOffset) != 2 * (name.size() + 1) || 2 * (name.size() + 1) > kNameFieldSize) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (readU16(entry + 2 * i) != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t unitsFor(std::uint64_t size, std::uint64_t unit)
+{
+    return size / unit + (size % unit != 0 ? 1 : 0);
+}
+
+} // namespace
+
+Result<std::unique_ptr<CompoundFileGlance>> CompoundFileGlance::open(const std::filesystem::path& path)
+{
+    auto file = fs::RandomAccessFile::open(path);
+    if (!file) {
+        return file.error();
+    }
+    const std::uint64_t size = file->size();
+    std::unique_ptr<CompoundFileGlance> glance(new CompoundFileGlance(std::move(file).value(), {}, size));
+    if (Status read = glance->readHeader(); !read) {
+        return Error{read.code(), path.string() + ": " + read.error().detail};
+    }
+    return glance;
+}
+
+Result<std::unique_ptr<CompoundFileGlance>> CompoundFileGlance::openInMemory(std::span<const std::uint8_t> bytes)
+{
+    std::unique_ptr<CompoundFileGlance> glance(new CompoundFileGlance(std::nullopt, bytes, bytes.size()));
+    if (Status read = glance->readHeader(); !read) {
+        return read.error();
+    }
+    return glance;
+}
+
+CompoundFileGlance::CompoundFileGlance(std::optional<fs::RandomAccessFile> file, std::span<const std::uint8_t> bytes,
+                                       std::uint64_t size)
+    : m_file(std::move(file)), m_bytes(bytes), m_fileSize(size)
+{
+}
+
+CompoundFileGlance::~CompoundFileGlance() = default;
+
+Status CompoundFileGlance::readHeader()
+{
+    if (m_fileSize < kHeaderSize) {
+        return Error{STG_E_INVALIDHEADER, "too short for a compound file header"};
+    }
+    auto first = bytesAt(0);
+    if (!first) {
+        return first.error();
+    }
+    const std::uint8_t* header = *first;
+    m_version = readU16(header + kMajorVersionOffset);
+    const std::uint16_t shift = readU16(header + kSectorShiftOffset);
+    if (!std::equal(kSignature.begin(), kSignature.end(), header) ||
+        readU16(header + kByteOrderOffset) != kByteOrderMark ||
+        !((m_version == kVersion3 && shift == kVersion3SectorShift) ||
+          (m_version == kVersion4 && shift == kVersion4SectorShift)) ||
+        readU16(header + kMiniSectorShiftOffset) != kMiniSectorShift ||
+        readU32(header + kMiniStreamCutoffOffset) != kMiniStreamCutoff) {
+        return Error{STG_E_INVALIDHEADER, "not a compound file of a version and sector size read here"};
+    }
+    m_header.assign(header, header + kHeaderSize);
+    m_sectorSize = std::size_t{1} << shift;
+    // A last sector cut short by the end of the file still counts, its missing bytes zero.
+    const std::uint64_t sectors = m_fileSize > m_sectorSize ? unitsFor(m_fileSize - m_sectorSize, m_sectorSize) : 0;
+    m_sectorCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, kMaxRegularSector + 1ull));
+
+    const std::uint32_t fatSectors = readU32(m_header.data() + kFatSectorCountOffset);
+    const std::uint32_t difatSectors = readU32(m_header.data() + kDifatSectorCountOffset);
+    if (fatSectors > m_sectorCount || difatSectors > m_sectorCount) {
+        return corrupt("more FAT or DIFAT sectors than the file holds");
+    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(fatSectors, kHeaderDifatCount); ++i) {
+        m_fatSectors.push_back(readU32(m_header.data() + kHeaderDifatOffset + 4 * i));
+    }
+    const std::size_t perDifatSector = m_sectorSize / 4 - 1;
+    std::uint32_t difat = readU32(m_header.data() + kFirstDifatSectorOffset);
+    for (std::uint32_t read = 0; m_fatSectors.size() < fatSectors; ++read) {
+        if (read == difatSectors || difat >= m_sectorCount) {
+            return corrupt("the DIFAT ends short of its FAT sectors");
+        }
+        auto bytes = sector(difat);
+        if (!bytes) {
+            return bytes.error();
+        }
+        for (std::size_t i = 0; i < perDifatSector && m_fatSectors.size() < fatSectors; ++i) {
+            m_fatSectors.push_back(readU32(*bytes + 4 * i));
+        }
+        difat = readU32(*bytes + 4 * perDifatSector);
+    }
+    auto directory =
+        chain(Table::Fat, readU32(m_header.data() + kFirstDirectorySectorOffset), kWholeChain, "the directory");
+    if (!directory) {
+        return directory.error();
+    }
+    if (directory->empty()) {
+        return corrupt("the directory is empty");
+    }
+    m_directory = std::move(directory).value();
+    return readRootEntry();
+}
+
+Status CompoundFileGlance::readRootEntry()
+{
+    auto root = entry(0);
+    if (!root) {
+        return root.error();
+    }
+    if (static_cast<ObjectType>((*root)[kObjectTypeOffset]) != ObjectType::Root) {
+        return corrupt("directory entry 0 is not the root storage");
+    }
+    m_rootClass = com::guidFromBytes(*root + kClsidOffset);
+    m_rootChild = readU32(*root + kChildOffset);
+    m_miniStreamStart = readU32(*root + kStartSectorOffset);
+    const std::uint64_t size = readU64(*root + kStreamSizeOffset);
+    // Version 3 files written by old implementations may leave garbage in the high half.
+    m_miniStreamSize = m_version == kVersion3 ? size & 0xFFFFFFFFu : size;
+    return {};
+}
+
+Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
+{
+    const std::uint64_t block = offset / kBlockSize;
+    auto [at, added] = m_blocks.try_emplace(block);
+    if (added) {
+        std::vector<std::uint8_t>& bytes = at->second;
+        bytes.assign(kBlockSize, 0);
+        const std::uint64_t start = block * kBlockSize;
+        if (m_file) {
+            if (auto read = m_file->readAt(start, bytes); !read) {
+                m_blocks.erase(at);
+                return read.error();
+            }
+        } else if (start < m_bytes.size()) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, m_bytes.size() - start));
+            std::memcpy(bytes.data(), m_bytes.data() + start, count);
+        }
+    }
+    return at->second.data() + offset % kBlockSize;
+}
+
+Result<const std::uint8_t*> CompoundFileGlance::sector(std::uint32_t number)
+{
+    // Sectors count from the one after the header; either size divides a block, so a sector lies in one.
+    return bytesAt((std::uint64_t{number} + 1) * m_sectorSize);
+}
+
+Result<std::uint32_t> CompoundFileGlance::next(Table table, std::uint32_t current)
+{
+    const std::size_t perSector = m_sectorSize / 4;
+    const std::vector<std::uint32_t>& sectors = table == Table::Fat ? m_fatSectors : m_miniFat;
+    const std::size_t index = current / perSector;
+    if (index >= sectors.size() || sectors[index] >= m_sectorCount) {
+        return corrupt("a chain runs to sector " + std::to_string(current) + ", past its table");
+    }
+    auto bytes = sector(sectors[index]);
+    if (!bytes) {
+        return bytes.error();
+    }
+    return readU32(*bytes + 4 * (current % perSector));
+}
+
+Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::uint32_t start, std::uint64_t count,
+                                                             const char* what)
+{
+    const std::uint64_t limit =
+        table == Table::Fat ? m_sectorCount : unitsFor(m_miniStreamSize, kMiniSectorSize); // Sectors there are.
+    if (count != kWholeChain && count > limit) {
+        return corrupt(std::string(what) + " claims more sectors than the file holds");
+    }
+    std::vector<bool> visited(static_cast<std::size_t>(limit), false);
+    std::vector<std::uint32_t> sectors;
+    for (std::uint32_t current = start; count == kWholeChain ? current != kEndOfChain : sectors.size() < count;) {
+        if (current == kEndOfChain) {
+            return corrupt(std::string(what) + " ends short of its size");
+        }
+        if (current >= limit || visited[current]) {
+            return corrupt(std::string(what) + " leaves the file or comes back on itself at sector " +
+                           std::to_string(current));
+        }
+        visited[current] = true;
+        sectors.push_back(current);
+        if (sectors.size() == count) {
+            break;
+        }
+        auto following = next(table, current);
+        if (!following) {
+            return following.error();
+        }
+        current = *following;
+    }
+    return sectors;
+}
+
+Result<const std::uint8_t*> CompoundFileGlance::entry(std::uint32_t id)
+{
+    const std::size_t perSector = m_sectorSize / kDirectoryEntrySize;
+    if (id / perSector >= m_directory.size()) {
+        return corrupt("the directory points past its " + std::to_string(m_directory.size() * perSector) + " entries");
+    }
+    auto bytes = sector(m_directory[id / perSector]);
+    if (!bytes) {
+        return bytes.error();
+    }
+    return *bytes + (id % perSector) * kDirectoryEntrySize;
+}
+
+Result<CompoundFileGlance::Stream*> CompoundFileGlance::stream(std::u16string_view name)
+{
+    if (auto known = m_streams.find(name); known != m_streams.end()) {
+        return &known->second;
+    }
+    // The root's children are a tree of siblings; a damaged one may loop, so each entry is visited once.
+    std::vector<bool> visited(m_directory.size() * (m_sectorSize / kDirectoryEntrySize), false);
+    std::vector<std::uint32_t> pending{m_rootChild};
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id == kNoStream) {
+            continue;
+        }
+        if (id >= visited.size() || visited[id]) {
+            return corrupt("the directory reaches entry " + std::to_string(id) + " twice or past its end");
+        }
+        visited[id] = true;
+        auto bytes = entry(id);
+        if (!bytes) {
+            return bytes.error();
+        }
+        const std::uint8_t* found = *bytes;
+        if (isNamed(found, name)) {
+            if (static_cast<ObjectType>(found[kObjectTypeOffset]) != ObjectType::Stream) {
+                break;
+            }
+            const std::uint64_t size = readU64(found + kStreamSizeOffset);
+            Stream stream;
+            stream.size = m_version == kVersion3 ? size & 0xFFFFFFFFu : size;
+            stream.start = readU32(found + kStartSectorOffset);
+            stream.isMini = stream.size < kMiniStreamCutoff;
+            return &m_streams.emplace(std::u16string(name), std::move(stream)).first->second;
+        }
+        pending.push_back(readU32(found + kLeftSiblingOffset));
+        pending.push_back(readU32(found + kRightSiblingOffset));
+    }
+    return Error{STG_E_FILENOTFOUND, "no stream of that name"};
+}
+
+Status CompoundFileGlance::readMiniStreamFrame()
+{
+    if (m_miniFrameRead) {
+        return {};
+    }
+    const std::uint32_t miniFatSectors = readU32(m_header.data() + kMiniFatSectorCountOffset);
+    auto miniFat =
+        chain(Table::Fat, readU32(m_header.data() + kFirstMiniFatSectorOffset), miniFatSectors, "the mini FAT");
+    if (!miniFat) {
+        return miniFat.error();
+    }
+    auto container = chain(Table::Fat, m_miniStreamStart, unitsFor(m_miniStreamSize, m_sectorSize), "the mini stream");
+    if (!container) {
+        return container.error();
+    }
+    m_miniFat = std::move(miniFat).value();
+    m_miniContainer = std::move(container).value();
+    m_miniFrameRead = true;
+    return {};
+}
+
+Result<CompoundFileGlance::Stream*> CompoundFileGlance::walkedStream(std::u16string_view name)
+{
+    auto found = stream(name);
+    if (!found || (*found)->chain) {
+        return found;
+    }
+    Stream& walked = **found;
+    if (walked.isMini) {
+        if (Status frame = readMiniStreamFrame(); !frame) {
+            return frame.error();
+        }
+    }
+    const std::uint64_t units = unitsFor(walked.size, walked.isMini ? kMiniSectorSize : m_sectorSize);
+    auto sectors = chain(walked.isMini ? Table::MiniFat : Table::Fat, walked.start, units, "a stream");
+    if (!sectors) {
+        return sectors.error();
+    }
+    walked.chain = std::move(sectors).value();
+    return &walked;
+}
+
+Status CompoundFileGlance::copy(const Stream& stream, std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    const std::uint64_t unit = stream.isMini ? kMiniSectorSize : m_sectorSize;
+    for (std::size_t done = 0; done < out.size();) {
+        const std::uint64_t at = offset + done;
+        const std::uint64_t within = at % unit;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, out.size() - done));
+        std::uint64_t regular = (*stream.chain)[static_cast<std::size_t>(at / unit)];
+        std::uint64_t inSector = within;
+        if (stream.isMini) {
+            // A mini sector lies inside one sector of the mini stream.
+            const std::uint64_t inContainer = regular * kMiniSectorSize + within;
+            if (inContainer / m_sectorSize >= m_miniContainer.size()) {
+                return corrupt("a mini sector lies past the mini stream");
+            }
+            regular = m_miniContainer[static_cast<std::size_t>(inContainer / m_sectorSize)];
+            inSector = inContainer % m_sectorSize;
+        }
+        auto bytes = sector(static_cast<std::uint32_t>(regular));
+        if (!bytes) {
+            return bytes.error();
+        }
+        std::memcpy(out.data() + done, *bytes + inSector, count);
+        done += count;
+    }
+    return {};
+}
+
+Result<std::uint64_t> CompoundFileGlance::streamSize(std::u16string_view name)
+{
+    auto found = stream(name);
+    if (!found) {
+        return found.error();
+    }
+    return (*found)->size;
+}
+
+Result<std::vector<std::uint8_t>> CompoundFileGlance::read(std::u16string_view name, std::uint64_t offset,
+                                                           std::size_t length)
+{
+    auto found = walkedStream(name);
+    if (!found) {
+        return found.error();
+    }
+    const Stream& walked = **found;
+    std::vector<std::uint8_t> bytes(
+        offset < walked.size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, walked.size - offset)) : 0);
+    if (Status copied = copy(walked, offset, bytes); !copied) {
+        return copied.error();
+    }
+    return bytes;
+}
+
+} // namespace platform::storage
