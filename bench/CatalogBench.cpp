@@ -7,6 +7,7 @@
 
 #include "talvowatch/CatalogWorker.h"
 #include "talvowatch/ChangeSource.h"
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -87,7 +88,11 @@ struct Catalog {
             fs::remove(cacheFile());
         }
         cache = catalogcache::CatalogCache::open(cacheFile(), *page).value();
-        return std::make_unique<CatalogWorker>(WorkerServices{*cache, *guard, changes, tray, clock, {}}, folder);
+        if (empty || !events) {
+            events.emplace(root / "talvowatch.events");
+        }
+        return std::make_unique<CatalogWorker>(WorkerServices{*cache, *guard, changes, tray, clock, *events, {}},
+                                               folder);
     }
     std::unique_ptr<CatalogWorker> openWorker(bool empty) { return openWorker(empty, root / "catalog"); }
     fs::path cacheFile() const { return root / "talvowatch.tmp"; }
@@ -97,6 +102,7 @@ struct Catalog {
     std::optional<catalogcache::GenerationPage> page;
     std::unique_ptr<platform::kernel::SwmrgGuard> guard;
     std::unique_ptr<catalogcache::CatalogCache> cache;
+    std::optional<EventDefinitions> events;
     Quiet changes;
     TrayModel tray;
     platform::time::SystemClock clock;
@@ -161,8 +167,9 @@ void rescanAfterOneNewPractice(benchmark::State& state)
     FolderWatchSource changes(std::move(watch).value());
     auto& shared = catalog();
     shared.openWorker(/*empty=*/false);
-    CatalogWorker worker(WorkerServices{*shared.cache, *shared.guard, changes, shared.tray, shared.clock, {}},
-                         shared.root / "catalog");
+    CatalogWorker worker(
+        WorkerServices{*shared.cache, *shared.guard, changes, shared.tray, shared.clock, *shared.events, {}},
+        shared.root / "catalog");
     worker.rescan(); // Watches every folder.
     const auto notified = [&] {
         const bool seen = changes.wait(platform::kernel::Timeout(1000)) == ChangeSource::Wake::Change;

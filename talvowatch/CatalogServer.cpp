@@ -2,6 +2,7 @@
 
 #include "talvowatch/CatalogWorker.h"
 #include "talvowatch/ChangeSource.h"
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -43,6 +44,7 @@ struct CatalogServer::Parts {
     std::unique_ptr<CatalogCache> cache;
     std::unique_ptr<FolderWatchSource> changes;
     platform::time::SystemClock clock;
+    std::optional<EventDefinitions> events;
     std::optional<CatalogWorker> worker;
     std::thread thread;
 };
@@ -89,9 +91,11 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
         parts->cache = std::move(cache).value();
     }
     parts->generation.setReady(true);
-    parts->worker.emplace(
-        WorkerServices{*parts->cache, *parts->guard, *parts->changes, tray, parts->clock, std::move(notify)},
-        catalogFolder);
+    // What the records were scored with is kept beside them.
+    parts->events.emplace(location.cacheFile.parent_path() / "talvowatch.events");
+    parts->worker.emplace(WorkerServices{*parts->cache, *parts->guard, *parts->changes, tray, parts->clock,
+                                         *parts->events, std::move(notify)},
+                          catalogFolder);
     std::unique_ptr<CatalogServer> server(new CatalogServer(std::move(parts)));
     try {
         server->m_parts->thread = std::thread([worker = &*server->m_parts->worker] { worker->run(); });
