@@ -337,7 +337,7 @@ HRESULT CTalvoDocument::SaveUnique(BSTR Folder)
     }
     constexpr int kMostSuffixes = 100000;
     for (int suffix = 0; suffix <= kMostSuffixes; ++suffix) {
-        const std::string suffixText = suffix == 0 ? std::string() : "-" + std::to_string(suffix);
+        const std::string suffixText = suffix == 0 ? std::string() : std::string("-").append(std::to_string(suffix));
         const std::string path = platform::com::utf16ToUtf8(folder + name) + " " + timeText + suffixText + ".talvo";
         const platform::Status written =
             platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::CreateOnly);
