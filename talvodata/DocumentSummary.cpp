@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -40,28 +42,51 @@ constexpr std::uint64_t kSmallestShotRecord = 20;
 // No shot scores above 10.9; a total above 11 a shot cannot come from scoring, whatever float sums round to.
 constexpr float kHighestShotTotal = 11.0f;
 
-/// A hash of bytes taken eight at a time: quick enough to run over a few kilobytes of every practice an index
-/// reads, and spread well enough that damaged bytes change it.
+/// A hash of bytes taken eight at a time in four lanes: quick enough to run over a few kilobytes of every practice
+/// an index reads, and spread well enough that damaged bytes change it.
 class ByteHash {
 public:
     void add(std::span<const std::uint8_t> bytes)
     {
-        for (std::size_t at = 0; at < bytes.size(); at += 8) {
-            std::array<std::uint8_t, 8> word{};
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), std::min<std::size_t>(8, bytes.size() - at),
-                        word.begin());
-            addWord(platform::com::loadLittleEndian<std::uint64_t>(word.data()));
+        std::size_t at = 0;
+        for (; at + 32 <= bytes.size(); at += 32) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                m_lanes[lane] = mix(m_lanes[lane], wordAt(bytes.data() + at + 8 * lane));
+            }
+        }
+        std::array<std::uint8_t, 32> last{};
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), last.begin());
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            m_lanes[lane] = mix(m_lanes[lane], wordAt(last.data() + 8 * lane));
         }
     }
-    void addWord(std::uint64_t word)
+    void addWord(std::uint64_t word) { m_lanes[0] = mix(m_lanes[0], word); }
+    std::uint64_t value() const
     {
-        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15u;
-        m_hash ^= m_hash >> 29;
+        std::uint64_t hash = 0;
+        for (const std::uint64_t lane : m_lanes) {
+            hash = mix(hash, lane);
+        }
+        return hash;
     }
-    std::uint64_t value() const { return m_hash; }
 
 private:
-    std::uint64_t m_hash = 0x243F6A8885A308D3u;
+    /// The little-endian word at `bytes`, loaded as one on the hosts we build for.
+    static std::uint64_t wordAt(const std::uint8_t* bytes)
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return std::endian::native == std::endian::little ? word
+                                                          : platform::com::loadLittleEndian<std::uint64_t>(bytes);
+    }
+    static std::uint64_t mix(std::uint64_t hash, std::uint64_t word)
+    {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+        return hash ^ hash >> 29;
+    }
+
+    std::array<std::uint64_t, 4> m_lanes{0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                                         0x082EFA98EC4E6C89u};
 };
 
 std::uint64_t contentsHash(std::uint64_t size, std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail)

@@ -344,7 +344,7 @@ void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record
     }
     m_folders.remove(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
-    if (notify == Notify::Yes) {
+    if (notify == Notify::Yes && m_services.notify) {
         send(deletionNotifications(before, record));
     }
 }
@@ -368,7 +368,9 @@ void CatalogWorker::appendRecord(const CatalogRecord& record)
     }
     m_folders.add(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
-    send(appendNotifications(before, record));
+    if (m_services.notify) {
+        send(appendNotifications(before, record));
+    }
 }
 
 bool CatalogWorker::isInsideFolder(const std::u16string& path) const
@@ -393,9 +395,6 @@ void CatalogWorker::watch(const std::filesystem::path& folder)
 
 void CatalogWorker::send(const std::vector<ShellNotification>& notifications) const
 {
-    if (!m_services.notify) {
-        return;
-    }
     for (const ShellNotification& notification : notifications) {
         m_services.notify(notification);
     }

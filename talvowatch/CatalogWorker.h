@@ -99,6 +99,7 @@ private:
     void appendRecord(const catalogcache::CatalogRecord& record);
     bool isInsideFolder(const std::u16string& path) const;
     void watch(const std::filesystem::path& folder);
+    /// Tells the shell; only called when there is one to tell.
     void send(const std::vector<ShellNotification>& notifications) const;
 
     WorkerServices m_services;

@@ -12,8 +12,9 @@ using namespace internal;
 
 namespace {
 
-// Files are read in blocks of the page size; a block holds whole sectors of either version.
-constexpr std::size_t kBlockSize = 4096;
+// Files are read in aligned chunks of a few pages, each holding whole sectors of either version: the first holds
+// the header, the directory and the small streams of a file our writer made, one at the end its FAT.
+constexpr std::size_t kChunkSize = 8192;
 
 Error corrupt(std::string detail)
 {
@@ -93,6 +94,7 @@ Status CompoundFileGlance::readHeader()
         return Error{STG_E_INVALIDHEADER, "not a compound file of a version and sector size read here"};
     }
     m_header.assign(header, header + kHeaderSize);
+    m_sectorShift = shift;
     m_sectorSize = std::size_t{1} << shift;
     // A last sector cut short by the end of the file still counts, its missing bytes zero.
     const std::uint64_t sectors = m_fileSize > m_sectorSize ? unitsFor(m_fileSize - m_sectorSize, m_sectorSize) : 0;
@@ -153,23 +155,26 @@ Status CompoundFileGlance::readRootEntry()
 
 Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
 {
-    const std::uint64_t block = offset / kBlockSize;
-    auto [at, added] = m_blocks.try_emplace(block);
-    if (added) {
-        std::vector<std::uint8_t>& bytes = at->second;
-        bytes.assign(kBlockSize, 0);
-        const std::uint64_t start = block * kBlockSize;
+    const std::uint64_t start = offset / kChunkSize * kChunkSize;
+    auto chunk = std::find_if(m_chunks.begin(), m_chunks.end(), [start](const Chunk& c) { return c.start == start; });
+    if (chunk == m_chunks.end()) {
+        Chunk read{start, std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize)};
+        std::size_t filled = 0;
         if (m_file) {
-            if (auto read = m_file->readAt(start, bytes); !read) {
-                m_blocks.erase(at);
-                return read.error();
+            auto got = m_file->readAt(start, {read.bytes.get(), kChunkSize});
+            if (!got) {
+                return got.error();
             }
+            filled = *got;
         } else if (start < m_bytes.size()) {
-            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, m_bytes.size() - start));
-            std::memcpy(bytes.data(), m_bytes.data() + start, count);
+            filled = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, m_bytes.size() - start));
+            std::memcpy(read.bytes.get(), m_bytes.data() + start, filled);
         }
+        std::memset(read.bytes.get() + filled, 0, kChunkSize - filled);
+        m_chunks.push_back(std::move(read));
+        chunk = m_chunks.end() - 1;
     }
-    return at->second.data() + offset % kBlockSize;
+    return chunk->bytes.get() + (offset - start);
 }
 
 Result<const std::uint8_t*> CompoundFileGlance::sector(std::uint32_t number)
@@ -178,19 +183,23 @@ Result<const std::uint8_t*> CompoundFileGlance::sector(std::uint32_t number)
     return bytesAt((std::uint64_t{number} + 1) * m_sectorSize);
 }
 
-Result<std::uint32_t> CompoundFileGlance::next(Table table, std::uint32_t current)
+Result<const std::uint8_t*> CompoundFileGlance::tableSector(Table table, std::uint32_t current)
 {
-    const std::size_t perSector = m_sectorSize / 4;
     const std::vector<std::uint32_t>& sectors = table == Table::Fat ? m_fatSectors : m_miniFat;
-    const std::size_t index = current / perSector;
+    std::vector<const std::uint8_t*>& read = table == Table::Fat ? m_fatRead : m_miniFatRead;
+    const std::size_t index = current / (m_sectorSize / 4);
     if (index >= sectors.size() || sectors[index] >= m_sectorCount) {
         return corrupt("a chain runs to sector " + std::to_string(current) + ", past its table");
     }
-    auto bytes = sector(sectors[index]);
-    if (!bytes) {
-        return bytes.error();
+    read.resize(sectors.size(), nullptr);
+    if (read[index] == nullptr) {
+        auto bytes = sector(sectors[index]);
+        if (!bytes) {
+            return bytes.error();
+        }
+        read[index] = *bytes;
     }
-    return readU32(*bytes + 4 * (current % perSector));
+    return read[index];
 }
 
 Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::uint32_t start, std::uint64_t count,
@@ -203,6 +212,12 @@ Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::u
     }
     std::vector<bool> visited(static_cast<std::size_t>(limit), false);
     std::vector<std::uint32_t> sectors;
+    sectors.reserve(count == kWholeChain ? 1 : static_cast<std::size_t>(count));
+    // A table sector holds 2^entryShift entries: 128 or 1024, so a shift finds an entry's sector.
+    const unsigned entryShift = m_sectorShift - 2;
+    const std::uint32_t entryMask = (1u << entryShift) - 1;
+    const std::uint8_t* entries = nullptr; // The table sector that holds the current sector's entry.
+    std::uint32_t entriesAt = 0;
     for (std::uint32_t current = start; count == kWholeChain ? current != kEndOfChain : sectors.size() < count;) {
         if (current == kEndOfChain) {
             return corrupt(std::string(what) + " ends short of its size");
@@ -216,11 +231,15 @@ Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::u
         if (sectors.size() == count) {
             break;
         }
-        auto following = next(table, current);
-        if (!following) {
-            return following.error();
+        if (entries == nullptr || current >> entryShift != entriesAt) {
+            auto held = tableSector(table, current);
+            if (!held) {
+                return held.error();
+            }
+            entries = *held;
+            entriesAt = current >> entryShift;
         }
-        current = *following;
+        current = readU32(entries + 4 * (current & entryMask));
     }
     return sectors;
 }
@@ -320,13 +339,15 @@ Result<CompoundFileGlance::Stream*> CompoundFileGlance::walkedStream(std::u16str
     return &walked;
 }
 
-Status CompoundFileGlance::copy(const Stream& stream, std::uint64_t offset, std::span<std::uint8_t> out)
+Status CompoundFileGlance::copy(const Stream& stream, std::uint64_t offset, std::size_t length,
+                                std::vector<std::uint8_t>& out)
 {
     const std::uint64_t unit = stream.isMini ? kMiniSectorSize : m_sectorSize;
-    for (std::size_t done = 0; done < out.size();) {
-        const std::uint64_t at = offset + done;
+    out.reserve(length);
+    while (out.size() < length) {
+        const std::uint64_t at = offset + out.size();
         const std::uint64_t within = at % unit;
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, out.size() - done));
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(unit - within, length - out.size()));
         std::uint64_t regular = (*stream.chain)[static_cast<std::size_t>(at / unit)];
         std::uint64_t inSector = within;
         if (stream.isMini) {
@@ -342,8 +363,7 @@ Status CompoundFileGlance::copy(const Stream& stream, std::uint64_t offset, std:
         if (!bytes) {
             return bytes.error();
         }
-        std::memcpy(out.data() + done, *bytes + inSector, count);
-        done += count;
+        out.insert(out.end(), *bytes + inSector, *bytes + inSector + count);
     }
     return {};
 }
@@ -365,9 +385,10 @@ Result<std::vector<std::uint8_t>> CompoundFileGlance::read(std::u16string_view n
         return found.error();
     }
     const Stream& walked = **found;
-    std::vector<std::uint8_t> bytes(
-        offset < walked.size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, walked.size - offset)) : 0);
-    if (Status copied = copy(walked, offset, bytes); !copied) {
+    std::vector<std::uint8_t> bytes;
+    const std::size_t count =
+        offset < walked.size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, walked.size - offset)) : 0;
+    if (Status copied = copy(walked, offset, count, bytes); !copied) {
         return copied.error();
     }
     return bytes;

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform::storage {
@@ -59,32 +58,41 @@ private:
 
     Status readHeader();
     Status readRootEntry();
-    /// The file's bytes from `offset` to the end of its block, zero past the end of the file.
+    /// The file's bytes from `offset` to the end of its chunk, zero past the end of the file.
     Result<const std::uint8_t*> bytesAt(std::uint64_t offset);
     /// The bytes of a regular sector.
     Result<const std::uint8_t*> sector(std::uint32_t number);
-    Result<std::uint32_t> next(Table table, std::uint32_t sector);
+    /// The sector of the FAT or mini FAT that holds the entry of `sector`.
+    Result<const std::uint8_t*> tableSector(Table table, std::uint32_t sector);
     /// The first `count` sectors of a chain, or all of them up to its end mark for kWholeChain.
     Result<std::vector<std::uint32_t>> chain(Table table, std::uint32_t start, std::uint64_t count, const char* what);
     Result<const std::uint8_t*> entry(std::uint32_t id);
     Result<Stream*> stream(std::u16string_view name);
     Result<Stream*> walkedStream(std::u16string_view name);
-    /// Copies bytes of a stream whose chain is known.
-    Status copy(const Stream& stream, std::uint64_t offset, std::span<std::uint8_t> out);
+    /// Appends `length` bytes from `offset` of a stream whose chain is known.
+    Status copy(const Stream& stream, std::uint64_t offset, std::size_t length, std::vector<std::uint8_t>& out);
     Status readMiniStreamFrame();
 
     std::optional<fs::RandomAccessFile> m_file;
     std::span<const std::uint8_t> m_bytes; // The whole file when there is no m_file.
     std::uint64_t m_fileSize;
-    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> m_blocks; // By block number.
+    /// What has been read of the file, a few chunks for a file our writer made.
+    struct Chunk {
+        std::uint64_t start = 0;
+        std::unique_ptr<std::uint8_t[]> bytes;
+    };
+    std::vector<Chunk> m_chunks; // Moving one keeps its bytes where they are.
     std::vector<std::uint8_t> m_header;
     std::uint16_t m_version = 0;
+    unsigned m_sectorShift = 0;
     std::size_t m_sectorSize = 0;
     std::uint32_t m_sectorCount = 0;
     std::vector<std::uint32_t> m_fatSectors;
-    std::vector<std::uint32_t> m_directory;     // The directory's chain.
-    std::vector<std::uint32_t> m_miniFat;       // The mini FAT's chain, once read.
-    std::vector<std::uint32_t> m_miniContainer; // The mini stream's chain, once read.
+    std::vector<const std::uint8_t*> m_fatRead;     // The FAT sectors read so far, by their place in the FAT.
+    std::vector<const std::uint8_t*> m_miniFatRead; // Likewise for the mini FAT.
+    std::vector<std::uint32_t> m_directory;         // The directory's chain.
+    std::vector<std::uint32_t> m_miniFat;           // The mini FAT's chain, once read.
+    std::vector<std::uint32_t> m_miniContainer;     // The mini stream's chain, once read.
     std::uint64_t m_miniStreamSize = 0;
     std::uint32_t m_miniStreamStart = 0;
     bool m_miniFrameRead = false;
