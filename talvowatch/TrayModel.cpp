@@ -85,10 +85,12 @@ std::string TrayModel::tipLocked() const
     std::string tip =
         platform::com::utf16ToUtf8(m_texts.format(m_icon == TrayIcon::Idle ? kTrayTipText : kTrayBusyTipText, {count}));
     if (m_periodic) {
-        tip += "\n" + platform::com::utf16ToUtf8(m_texts.text(kPeriodicRescanText));
+        tip += '\n';
+        tip += platform::com::utf16ToUtf8(m_texts.text(kPeriodicRescanText));
     }
     if (!m_problem.empty()) {
-        tip += "\n" + m_problem;
+        tip += '\n';
+        tip += m_problem;
     }
     return tip;
 }
