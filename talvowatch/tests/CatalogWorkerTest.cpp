@@ -30,6 +30,7 @@
 #include <optional>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace talvowatch {
@@ -108,39 +109,30 @@ std::vector<std::uint8_t> forgedSummary(const PracticeStreams& streams,
     return forged->bytes();
 }
 
-/// What opening the practice shows, in the fields a record lists; a practice that does not open lists as "other".
-CatalogRecord openedAs(const fs::path& path)
+/// What a catalog lists of a practice that opening shows too: whether it is one, its shooter, date, match shots
+/// and totals.
+using Shown = std::tuple<RecordState, std::u16string, double, std::int32_t, std::int32_t, float>;
+
+Shown shownBy(const CatalogRecord& record)
+{
+    if (record.state != RecordState::Document) {
+        return {RecordState::Other, {}, 0, 0, 0, 0};
+    }
+    return {record.state, record.shooter, record.date, record.matchShots, record.integerTotal, record.decimalTotal};
+}
+
+/// What opening the practice shows; a practice that does not open is "other".
+Shown openedAs(const fs::path& path)
 {
     auto document = talvodata::CTalvoDocument::create().value();
-    CatalogRecord opened;
     VARIANT_BOOL valid = VARIANT_FALSE;
     if (FAILED(document->put_FileName(platform::com::Bstr(path.string()).get())) || FAILED(document->Load()) ||
         FAILED(document->get_Valid(&valid)) || valid != VARIANT_TRUE) {
-        return opened;
+        return {RecordState::Other, {}, 0, 0, 0, 0};
     }
     const talvodata::DocumentSummary summary = talvodata::summariseDocument(*document);
-    opened.state = RecordState::Document;
-    opened.shooter = summary.shooter;
-    opened.date = summary.date;
-    opened.matchShots = summary.matchShots;
-    opened.integerTotal = summary.integerTotal;
-    opened.decimalTotal = summary.decimalTotal;
-    return opened;
-}
-
-/// The fields of a record that opening shows.
-CatalogRecord listedAs(const CatalogRecord& record)
-{
-    CatalogRecord listed;
-    if (record.state == RecordState::Document) {
-        listed.state = record.state;
-        listed.shooter = record.shooter;
-        listed.date = record.date;
-        listed.matchShots = record.matchShots;
-        listed.integerTotal = record.integerTotal;
-        listed.decimalTotal = record.decimalTotal;
-    }
-    return listed;
+    return {RecordState::Document, summary.shooter,      summary.date,
+            summary.matchShots,    summary.integerTotal, summary.decimalTotal};
 }
 
 /// The process's events read from a copy of the installed files for one test, which may change them.
@@ -578,7 +570,7 @@ TEST_F(CatalogWorkerTest, AChangedEventDefinitionListsWhatOpeningShowsWithOrWith
         ASSERT_EQ(2U, records().size());
         for (const CatalogRecord& record : records()) {
             SCOPED_TRACE(platform::com::utf16ToUtf8(record.path));
-            EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), listedAs(record));
+            EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), shownBy(record));
             EXPECT_GT(record.decimalTotal, before[record.path == before[0].path ? 0 : 1].decimalTotal);
         }
         fs::remove(summarised);
@@ -617,7 +609,7 @@ TEST_F(CatalogWorkerTest, ForgedOrDamagedSummariesListAsOpeningShowsOrAsUnreadab
     ASSERT_EQ(std::size(cases) + 2, listed.size());
     for (const CatalogRecord& record : listed) {
         SCOPED_TRACE(platform::com::utf16ToUtf8(record.path));
-        EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), listedAs(record));
+        EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), shownBy(record));
     }
 }
 
