@@ -1,7 +1,9 @@
 // The real talvowatch program from its exec until its first index of a catalog of real practices is complete
 // (1,000 and 10,000 of them, 60 jittered 6 s aimings each, about 157 KB), against a plain read of every file of the
-// same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to one core
-// (taskset): the program and this one then share it, as they would a busy machine's.
+// same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to two cores
+// (taskset -c 6,7): the watcher's worker and its user-interface thread then run side by side as on a desktop, the
+// plain read on one. The CPU ratio compares the CPU time of both, which others' work on a busy machine does not
+// stretch.
 #include "bench/support/RealCatalog.h"
 
 #include "catalogcache/GenerationPage.h"
@@ -43,13 +45,28 @@ struct Catalog {
 
     fs::path root = fs::temp_directory_path() / ("talvo-watcher-bench-" + std::to_string(getpid()));
     bool ready = false;
-    std::map<int, double> plainReadSeconds; // By catalog size, for the ratio.
+    std::map<int, double> plainReadSeconds; // By catalog size, for the ratios.
+    std::map<int, double> plainReadCpuSeconds;
 };
 
 Catalog& catalog()
 {
     static Catalog shared;
     return shared;
+}
+
+/// The CPU time all threads of a running process have had since its exec: on a busy machine the measure that
+/// others' work does not stretch.
+double cpuSeconds(pid_t process)
+{
+    std::uint64_t nanoseconds = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task", error)) {
+        std::uint64_t onCpu = 0;
+        std::ifstream(task.path() / "schedstat") >> onCpu;
+        nanoseconds += onCpu;
+    }
+    return static_cast<double>(nanoseconds) * 1e-9;
 }
 
 /// The seconds `work` takes.
@@ -76,6 +93,7 @@ void plainReadOfEveryPractice(benchmark::State& state)
     }
     std::size_t bytes = 0;
     double seconds = 0;
+    const double cpuBefore = cpuSeconds(getpid());
     for (auto _ : state) {
         const double once = timed([&] {
             for (const auto& entry : fs::recursive_directory_iterator(catalog().folder(practices))) {
@@ -90,6 +108,8 @@ void plainReadOfEveryPractice(benchmark::State& state)
     }
     benchmark::DoNotOptimize(bytes);
     catalog().plainReadSeconds[practices] = seconds / static_cast<double>(state.iterations());
+    catalog().plainReadCpuSeconds[practices] =
+        (cpuSeconds(getpid()) - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["us_per_practice"] = catalog().plainReadSeconds[practices] * 1e6 / practices;
 }
 BENCHMARK(plainReadOfEveryPractice)
@@ -146,6 +166,7 @@ void watcherFromExecToIndexed(benchmark::State& state)
     }
     const fs::path home = catalog().root / "home";
     double seconds = 0;
+    double cpu = 0;
     for (auto _ : state) {
         prepareHome(home, catalog().folder(practices));
         pid_t watcher = -1;
@@ -154,6 +175,7 @@ void watcherFromExecToIndexed(benchmark::State& state)
             watcher = startWatcher(home);
             indexed = watcher > 0 && awaitIndex(home, practices, watcher);
         });
+        cpu += indexed ? cpuSeconds(watcher) : 0;
         if (watcher > 0) {
             kill(watcher, SIGTERM);
             waitpid(watcher, nullptr, 0);
@@ -166,9 +188,12 @@ void watcherFromExecToIndexed(benchmark::State& state)
         seconds += once;
     }
     const double perRun = seconds / static_cast<double>(state.iterations());
+    const double cpuPerRun = cpu / static_cast<double>(state.iterations());
     state.counters["us_per_practice"] = perRun * 1e6 / practices;
+    state.counters["cpu_ms"] = cpuPerRun * 1e3;
     if (const auto plain = catalog().plainReadSeconds.find(practices); plain != catalog().plainReadSeconds.end()) {
         state.counters["ratio_to_plain_read"] = perRun / plain->second;
+        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[practices];
     }
     state.counters["target_ratio"] = 0.5;
 }

@@ -153,7 +153,14 @@ std::vector<std::size_t> CatalogCache::liveOffsets() const
 std::vector<std::size_t> CatalogCache::liveUnder(std::u16string_view prefix) const
 {
     std::vector<std::size_t> offsets;
-    for (auto at = m_pathOrder.lower_bound(prefix); at != m_pathOrder.end() && at->starts_with(prefix); ++at) {
+    if (!m_pathOrder) {
+        // Kept from the first look on: an index of thousands of files never pays for the order it does not use.
+        m_pathOrder.emplace();
+        for (const auto& [path, offset] : m_byPath) {
+            m_pathOrder->insert(path);
+        }
+    }
+    for (auto at = m_pathOrder->lower_bound(prefix); at != m_pathOrder->end() && at->starts_with(prefix); ++at) {
         offsets.push_back(m_byPath.find(*at)->second);
     }
     std::sort(offsets.begin(), offsets.end());
@@ -196,7 +203,9 @@ void CatalogCache::remove(std::size_t offset)
     writeHeader(writable(), updated);
     m_live.erase(offset);
     if (const auto found = m_byPath.find(removed.path); found != m_byPath.end() && found->second == offset) {
-        m_pathOrder.erase(found->first);
+        if (m_pathOrder) {
+            m_pathOrder->erase(found->first);
+        }
         m_byPath.erase(found);
     }
     m_generation.increment();
@@ -240,14 +249,16 @@ bool CatalogCache::addPath(std::u16string path, std::size_t offset)
 {
     const auto [at, added] = m_byPath.try_emplace(std::move(path), offset);
     if (added) {
-        m_pathOrder.insert(at->first); // The key stays where it is while the entry lives.
+        if (m_pathOrder) {
+            m_pathOrder->insert(at->first); // The key stays where it is while the entry lives.
+        }
     }
     return added;
 }
 
 void CatalogCache::clearPaths()
 {
-    m_pathOrder.clear();
+    m_pathOrder.reset();
     m_byPath.clear();
 }
 

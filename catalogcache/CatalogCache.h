@@ -95,7 +95,8 @@ private:
 
     std::map<std::size_t, std::size_t> m_live; // Offset to length, in file order.
     std::unordered_map<std::u16string, std::size_t, PathHash, std::equal_to<>> m_byPath;
-    std::set<std::u16string_view> m_pathOrder; // m_byPath's keys in order: the records of a folder lie together.
+    /// m_byPath's keys in order, so that the records of a folder lie together; made when first asked for.
+    mutable std::optional<std::set<std::u16string_view>> m_pathOrder;
 };
 
 } // namespace catalogcache

@@ -12,9 +12,10 @@ using namespace internal;
 
 namespace {
 
-// Files are read in aligned chunks of a few pages, each holding whole sectors of either version: the first holds
-// the header, the directory and the small streams of a file our writer made, one at the end its FAT.
-constexpr std::size_t kChunkSize = 8192;
+// Files are read in chunks of two pages, each starting at a page and so holding whole sectors of either version:
+// the first holds the header, the directory and the small streams of a file our writer made, the last its FAT.
+constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kChunkSize = 2 * kPageSize;
 
 Error corrupt(std::string detail)
 {
@@ -155,9 +156,13 @@ Status CompoundFileGlance::readRootEntry()
 
 Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
 {
-    const std::uint64_t start = offset / kChunkSize * kChunkSize;
-    auto chunk = std::find_if(m_chunks.begin(), m_chunks.end(), [start](const Chunk& c) { return c.start == start; });
+    auto chunk = std::find_if(m_chunks.begin(), m_chunks.end(),
+                              [offset](const Chunk& c) { return c.start <= offset && offset < c.start + kChunkSize; });
     if (chunk == m_chunks.end()) {
+        // A chunk near the end of the file ends with it, so that one holds both the FAT and what lies before it.
+        const std::uint64_t pages = unitsFor(m_fileSize, kPageSize) * kPageSize;
+        const std::uint64_t start =
+            std::min(offset / kPageSize * kPageSize, pages > kChunkSize ? pages - kChunkSize : 0);
         Chunk read{start, std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize)};
         std::size_t filled = 0;
         if (m_file) {
@@ -174,7 +179,10 @@ Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
         m_chunks.push_back(std::move(read));
         chunk = m_chunks.end() - 1;
     }
-    return chunk->bytes.get() + (offset - start);
+    if (offset - chunk->start >= kChunkSize) {
+        return corrupt("offset " + std::to_string(offset) + " lies past the end of the file");
+    }
+    return chunk->bytes.get() + (offset - chunk->start);
 }
 
 Result<const std::uint8_t*> CompoundFileGlance::sector(std::uint32_t number)
@@ -210,23 +218,21 @@ Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::u
     if (count != kWholeChain && count > limit) {
         return corrupt(std::string(what) + " claims more sectors than the file holds");
     }
-    std::vector<bool> visited(static_cast<std::size_t>(limit), false);
+    // Each sector at most once: a chain that comes back on itself is damaged, and the walk ends.
+    std::vector<std::uint8_t> visited(static_cast<std::size_t>(limit), 0);
     std::vector<std::uint32_t> sectors;
-    sectors.reserve(count == kWholeChain ? 1 : static_cast<std::size_t>(count));
-    // A table sector holds 2^entryShift entries: 128 or 1024, so a shift finds an entry's sector.
+    sectors.reserve(static_cast<std::size_t>(std::min(count, limit)));
+    // A table sector holds 2^entryShift entries, 128 or 1024: a shift finds the sector of an entry.
     const unsigned entryShift = m_sectorShift - 2;
-    const std::uint32_t entryMask = (1u << entryShift) - 1;
-    const std::uint8_t* entries = nullptr; // The table sector that holds the current sector's entry.
+    const std::uint8_t* entries = nullptr;
     std::uint32_t entriesAt = 0;
-    for (std::uint32_t current = start; count == kWholeChain ? current != kEndOfChain : sectors.size() < count;) {
-        if (current == kEndOfChain) {
-            return corrupt(std::string(what) + " ends short of its size");
+    std::uint32_t current = start;
+    while (count == kWholeChain ? current != kEndOfChain : sectors.size() < count) {
+        if (current >= limit || visited[current] != 0) {
+            return corrupt(std::string(what) + (current == kEndOfChain ? " ends short of its size"
+                                                                       : " leaves the file or comes back on itself"));
         }
-        if (current >= limit || visited[current]) {
-            return corrupt(std::string(what) + " leaves the file or comes back on itself at sector " +
-                           std::to_string(current));
-        }
-        visited[current] = true;
+        visited[current] = 1;
         sectors.push_back(current);
         if (sectors.size() == count) {
             break;
@@ -239,7 +245,7 @@ Result<std::vector<std::uint32_t>> CompoundFileGlance::chain(Table table, std::u
             entries = *held;
             entriesAt = current >> entryShift;
         }
-        current = readU32(entries + 4 * (current & entryMask));
+        current = readU32(entries + 4 * (current & ((1u << entryShift) - 1)));
     }
     return sectors;
 }
