@@ -50,7 +50,8 @@ std::filesystem::path ProgramPath(std::string_view name)
         return std::filesystem::path("/usr/bin") / name;
     }
     const std::filesystem::path library = std::filesystem::absolute(info.dli_fname);
-    return library.parent_path().parent_path() / "bin" / name;
+    // A library found through the program's "../lib" names the folder the user knows.
+    return (library.parent_path().parent_path() / "bin" / name).lexically_normal();
 }
 
 } // namespace talvoshell
