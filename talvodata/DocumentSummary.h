@@ -40,7 +40,7 @@ struct DocumentSummary {
 /// What ties a saved summary to the "Contents" it was written with: the stream's size and a hash of its first and
 /// last kProofSpan bytes, read without the traces between them.
 struct ContentsProof {
-    static constexpr std::size_t kProofSpan = 4096;
+    static constexpr std::size_t kProofSpan = 2048;
 
     std::uint64_t size = 0;
     std::uint64_t hash = 0;

@@ -11,10 +11,9 @@ using namespace internal;
 
 namespace {
 
-// Files are read in chunks of two pages, each starting at a page and so holding whole sectors of either version:
-// the first holds the header, the directory and the small streams of a file our writer made, the last its FAT.
+// Files are read in whole pages, which hold whole sectors of either version: the first page of a file our writer
+// made holds the header, the directory, the small streams and the start of the large one.
 constexpr std::size_t kPageSize = 4096;
-constexpr std::size_t kChunkSize = 2 * kPageSize;
 
 Error corrupt(std::string detail)
 {
@@ -156,29 +155,31 @@ Status CompoundFileGlance::readRootEntry()
 Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
 {
     auto chunk = std::find_if(m_chunks.begin(), m_chunks.end(),
-                              [offset](const Chunk& c) { return c.start <= offset && offset < c.start + kChunkSize; });
+                              [offset](const Chunk& c) { return c.start <= offset && offset < c.start + c.size; });
     if (chunk == m_chunks.end()) {
-        // A chunk near the end of the file ends with it, so that one holds both the FAT and what lies before it.
+        // The file's last two pages come in one read: they hold the FAT of a file our writer made and, before it,
+        // the end of its largest stream.
         const std::uint64_t pages = unitsFor(m_fileSize, kPageSize) * kPageSize;
-        const std::uint64_t start =
-            std::min(offset / kPageSize * kPageSize, pages > kChunkSize ? pages - kChunkSize : 0);
-        Chunk read{start, std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize)};
+        const bool nearEnd = pages >= 2 * kPageSize && offset >= pages - 2 * kPageSize;
+        Chunk read{nearEnd ? pages - 2 * kPageSize : offset / kPageSize * kPageSize,
+                   nearEnd ? 2 * kPageSize : kPageSize, nullptr};
+        read.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(read.size);
         std::size_t filled = 0;
         if (m_file) {
-            auto got = m_file->readAt(start, {read.bytes.get(), kChunkSize});
+            auto got = m_file->readAt(read.start, {read.bytes.get(), read.size});
             if (!got) {
                 return got.error();
             }
             filled = *got;
-        } else if (start < m_bytes.size()) {
-            filled = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, m_bytes.size() - start));
-            std::memcpy(read.bytes.get(), m_bytes.data() + start, filled);
+        } else if (read.start < m_bytes.size()) {
+            filled = static_cast<std::size_t>(std::min<std::uint64_t>(read.size, m_bytes.size() - read.start));
+            std::memcpy(read.bytes.get(), m_bytes.data() + read.start, filled);
         }
-        std::memset(read.bytes.get() + filled, 0, kChunkSize - filled);
+        std::memset(read.bytes.get() + filled, 0, read.size - filled);
         m_chunks.push_back(std::move(read));
         chunk = m_chunks.end() - 1;
     }
-    if (offset - chunk->start >= kChunkSize) {
+    if (offset - chunk->start >= chunk->size) {
         return corrupt("offset " + std::to_string(offset) + " lies past the end of the file");
     }
     return chunk->bytes.get() + (offset - chunk->start);

@@ -79,6 +79,7 @@ private:
     /// What has been read of the file, a few chunks for a file our writer made.
     struct Chunk {
         std::uint64_t start = 0;
+        std::size_t size = 0;
         std::unique_ptr<std::uint8_t[]> bytes;
     };
     std::vector<Chunk> m_chunks; // Moving one keeps its bytes where they are.
