@@ -1,12 +1,13 @@
 // The catalog watcher over a catalog of 10,000 real practices (60 jittered 6 s aimings each, about 157 KB) in 10
-// groups of 10 shooter folders. Targets: the first index of all 10,000 under 3 s on one core, read from each file's
+// groups of 10 shooter folders. Targets: the first index of all 10,000 under 1 s on one core, read from each file's
 // summary (a group of 1,000 shows the growth); the rescan after one new practice, of the folder that the
 // notifications name, under 10 ms; the full walk after one new practice (after lost notifications and in the
 // periodic fallback) under 50 ms; a reader's refresh of the whole cache under 20 ms.
-#include "bench/support/Aimings.h"
+#include "bench/support/RealCatalog.h"
 
 #include "talvowatch/CatalogWorker.h"
 #include "talvowatch/ChangeSource.h"
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <mutex>
 #include <unistd.h>
 
@@ -29,7 +29,6 @@ using namespace talvowatch;
 namespace fs = std::filesystem;
 
 constexpr int kPractices = 10000;
-constexpr int kShooters = 100;
 
 /// No folder changes and no stop: the benchmarks call rescan() themselves.
 class Quiet final : public ChangeSource {
@@ -46,26 +45,9 @@ struct Catalog {
     Catalog()
     {
         talvodata::registerClasses(platform::com::ClassTable::instance());
-        fs::create_directories(root / "catalog");
         fs::create_directories(root / "run");
-        // Ten real practices copied over the folders.
-        const platform::com::ComPtr<IEventParams> event = bench::shippedEvent("AR10");
-        if (!event) {
+        if (!bench::writeRealCatalog(root / "catalog", kPractices)) {
             return;
-        }
-        std::vector<std::string> templates;
-        for (int i = 0; i < 10; ++i) {
-            const fs::path path = root / ("template" + std::to_string(i));
-            bench::writeRecordedPractice(path, event.get(), 60, static_cast<unsigned>(100 * i), bench::kRealHold);
-            std::ifstream in(path, std::ios::binary);
-            templates.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            fs::remove(path);
-        }
-        for (int i = 0; i < kPractices; ++i) {
-            const fs::path folder = shooterFolder(i % kShooters);
-            fs::create_directories(folder);
-            std::ofstream(folder / ("practice " + std::to_string(i) + ".talvo"), std::ios::binary)
-                << templates[static_cast<std::size_t>(i) % templates.size()];
         }
         page.emplace(catalogcache::GenerationPage::create(root / "run" / "TALVOWATCHIM").value());
         guard = platform::kernel::SwmrgGuard::CreateGuard(root / "run", catalogcache::kGuardName).value();
@@ -73,11 +55,7 @@ struct Catalog {
     }
     ~Catalog() { fs::remove_all(root); }
 
-    /// Shooter folders lie in groups of ten, so that a group is a catalog of a tenth of the practices.
-    fs::path shooterFolder(int shooter) const
-    {
-        return root / "catalog" / ("group " + std::to_string(shooter / 10)) / ("shooter " + std::to_string(shooter));
-    }
+    fs::path shooterFolder(int shooter) const { return bench::realCatalogShooterFolder(root / "catalog", shooter); }
 
     /// A worker over a cache opened afresh (`empty`) or as the last one left it, watching `folder`.
     std::unique_ptr<CatalogWorker> openWorker(bool empty, const fs::path& folder)
@@ -87,7 +65,11 @@ struct Catalog {
             fs::remove(cacheFile());
         }
         cache = catalogcache::CatalogCache::open(cacheFile(), *page).value();
-        return std::make_unique<CatalogWorker>(WorkerServices{*cache, *guard, changes, tray, clock, {}}, folder);
+        if (empty || !events) {
+            events.emplace(root / "talvowatch.events");
+        }
+        return std::make_unique<CatalogWorker>(WorkerServices{*cache, *guard, changes, tray, clock, *events, {}},
+                                               folder);
     }
     std::unique_ptr<CatalogWorker> openWorker(bool empty) { return openWorker(empty, root / "catalog"); }
     fs::path cacheFile() const { return root / "talvowatch.tmp"; }
@@ -97,6 +79,7 @@ struct Catalog {
     std::optional<catalogcache::GenerationPage> page;
     std::unique_ptr<platform::kernel::SwmrgGuard> guard;
     std::unique_ptr<catalogcache::CatalogCache> cache;
+    std::optional<EventDefinitions> events;
     Quiet changes;
     TrayModel tray;
     platform::time::SystemClock clock;
@@ -119,7 +102,7 @@ bool prepared(benchmark::State& state, double targetMs)
 
 void firstIndexOfRealPractices(benchmark::State& state)
 {
-    if (!prepared(state, 3000)) {
+    if (!prepared(state, 1000)) {
         return;
     }
     const bool whole = state.range(0) == kPractices;
@@ -131,7 +114,7 @@ void firstIndexOfRealPractices(benchmark::State& state)
         worker->rescan();
     }
     state.counters["records"] = catalog().cache->header().liveDocuments;
-    state.SetLabel("real practices from their summaries: target 10,000 under 3 s");
+    state.SetLabel("real practices from their summaries: target 10,000 under 1 s");
 }
 BENCHMARK(firstIndexOfRealPractices)
     ->Arg(kPractices / 10)
@@ -161,8 +144,9 @@ void rescanAfterOneNewPractice(benchmark::State& state)
     FolderWatchSource changes(std::move(watch).value());
     auto& shared = catalog();
     shared.openWorker(/*empty=*/false);
-    CatalogWorker worker(WorkerServices{*shared.cache, *shared.guard, changes, shared.tray, shared.clock, {}},
-                         shared.root / "catalog");
+    CatalogWorker worker(
+        WorkerServices{*shared.cache, *shared.guard, changes, shared.tray, shared.clock, *shared.events, {}},
+        shared.root / "catalog");
     worker.rescan(); // Watches every folder.
     const auto notified = [&] {
         const bool seen = changes.wait(platform::kernel::Timeout(1000)) == ChangeSource::Wake::Change;

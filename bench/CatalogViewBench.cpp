@@ -44,7 +44,11 @@ void listAndSortPractices(benchmark::State& state)
 
     auto services = std::make_shared<talvoshell::CatalogServices>();
     services->catalog = std::make_shared<talvoshell::CCatalog>(
-        location, [] { return true; }, u"talvowatch", [](const std::u16string&, const std::u16string&) {});
+        location,
+        [] {
+            return talvoshell::CCatalog::WatcherStart{true, {}};
+        },
+        u"talvowatch", [](const std::u16string&, const std::u16string&) {});
     ItemIdPtr list = ComputerIdList();
     for (const char16_t* name : {u"Talvo Catalog", u"AR", u"Ann"}) {
         list.reset(ILAppend(list.release(), ItemIdPtr(MakeCatalogItem(1, name)).get()));

@@ -28,10 +28,11 @@ std::size_t wholeSteps(std::size_t size)
 
 platform::Error fileError(const std::string& what, const std::filesystem::path& file, int error)
 {
-    const HRESULT code = error == ENOSPC || error == EFBIG || error == EDQUOT ? STG_E_MEDIUMFULL
-                         : error == ENOENT                                    ? STG_E_PATHNOTFOUND
-                         : error == ENOMEM                                    ? E_OUTOFMEMORY
-                                                                              : STG_E_ACCESSDENIED;
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+        return platform::Error{STG_E_MEDIUMFULL, file.parent_path().string() + " is full: cannot " + what + " " +
+                                                     file.filename().string()};
+    }
+    const HRESULT code = error == ENOENT ? STG_E_PATHNOTFOUND : error == ENOMEM ? E_OUTOFMEMORY : STG_E_ACCESSDENIED;
     return platform::Error{code, "cannot " + what + " " + file.string() + ": " + platform::com::errorText(error)};
 }
 
@@ -47,7 +48,11 @@ int reserve(int fd, std::size_t size)
 platform::Result<std::unique_ptr<CatalogCache>> CatalogCache::open(const std::filesystem::path& file,
                                                                    GenerationPage& generation)
 {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    const bool made = fd < 0 && errno == ENOENT;
+    if (made) {
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
     if (fd < 0) {
         return fileError("open", file, errno);
     }
@@ -69,6 +74,9 @@ platform::Result<std::unique_ptr<CatalogCache>> CatalogCache::open(const std::fi
     }
     if (error != 0) {
         ::close(fd);
+        if (made) {
+            ::unlink(file.c_str()); // An empty cache left behind would only tell readers less than nothing.
+        }
         return fileError("size", file, error);
     }
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -145,7 +153,14 @@ std::vector<std::size_t> CatalogCache::liveOffsets() const
 std::vector<std::size_t> CatalogCache::liveUnder(std::u16string_view prefix) const
 {
     std::vector<std::size_t> offsets;
-    for (auto at = m_pathOrder.lower_bound(prefix); at != m_pathOrder.end() && at->starts_with(prefix); ++at) {
+    if (!m_pathOrder) {
+        // Kept from the first look on: an index of thousands of files never pays for the order it does not use.
+        m_pathOrder.emplace();
+        for (const auto& [path, offset] : m_byPath) {
+            m_pathOrder->insert(path);
+        }
+    }
+    for (auto at = m_pathOrder->lower_bound(prefix); at != m_pathOrder->end() && at->starts_with(prefix); ++at) {
         offsets.push_back(m_byPath.find(*at)->second);
     }
     std::sort(offsets.begin(), offsets.end());
@@ -188,7 +203,9 @@ void CatalogCache::remove(std::size_t offset)
     writeHeader(writable(), updated);
     m_live.erase(offset);
     if (const auto found = m_byPath.find(removed.path); found != m_byPath.end() && found->second == offset) {
-        m_pathOrder.erase(found->first);
+        if (m_pathOrder) {
+            m_pathOrder->erase(found->first);
+        }
         m_byPath.erase(found);
     }
     m_generation.increment();
@@ -232,14 +249,16 @@ bool CatalogCache::addPath(std::u16string path, std::size_t offset)
 {
     const auto [at, added] = m_byPath.try_emplace(std::move(path), offset);
     if (added) {
-        m_pathOrder.insert(at->first); // The key stays where it is while the entry lives.
+        if (m_pathOrder) {
+            m_pathOrder->insert(at->first); // The key stays where it is while the entry lives.
+        }
     }
     return added;
 }
 
 void CatalogCache::clearPaths()
 {
-    m_pathOrder.clear();
+    m_pathOrder.reset();
     m_byPath.clear();
 }
 

@@ -32,7 +32,8 @@ class CatalogCache {
 public:
     enum class Append { Written, Dropped };
 
-    /// Opens or creates the file. Errors: the storage codes of opening, sizing or mapping it.
+    /// Opens or creates the file. Errors: the storage codes of opening, sizing or mapping it; STG_E_MEDIUMFULL when
+    /// its disk has no room for it, and then a file this call made is removed again.
     static platform::Result<std::unique_ptr<CatalogCache>> open(const std::filesystem::path& file,
                                                                 GenerationPage& generation);
     ~CatalogCache();
@@ -94,7 +95,8 @@ private:
 
     std::map<std::size_t, std::size_t> m_live; // Offset to length, in file order.
     std::unordered_map<std::u16string, std::size_t, PathHash, std::equal_to<>> m_byPath;
-    std::set<std::u16string_view> m_pathOrder; // m_byPath's keys in order: the records of a folder lie together.
+    /// m_byPath's keys in order, so that the records of a folder lie together; made when first asked for.
+    mutable std::optional<std::set<std::u16string_view>> m_pathOrder;
 };
 
 } // namespace catalogcache

@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kDeleteText = 37119;
 inline constexpr std::uint32_t kDeleteQuestionText = 37120;
 inline constexpr std::uint32_t kUnableToInitText = 37121;
 inline constexpr std::uint32_t kUnableToOpenMappingText = 37122;
+inline constexpr std::uint32_t kFolderFullText = 37123;
+inline constexpr std::uint32_t kCannotKeepText = 37124;
 
 /// Their English texts in the language-file form; the main program's English table holds them too, so that one
 /// language file serves every program.
@@ -45,6 +47,8 @@ inline constexpr std::string_view kCatalogEnglish = "37100\tOpen catalog\n"
                                                     "37119\tDelete\n"
                                                     "37120\tDo you want to delete those items?\n"
                                                     "37121\tUnable to init catalog\n"
-                                                    "37122\tUnable to open file mapping\n";
+                                                    "37122\tUnable to open file mapping\n"
+                                                    "37123\tThe folder %s is full: the catalog cannot be kept\n"
+                                                    "37124\tThe catalog cannot be kept: %s\n";
 
 } // namespace catalogcache

@@ -51,9 +51,10 @@ private:
     std::span<const std::uint8_t> m_bytes;
 };
 
-Error failure(HRESULT code, const char* text)
+/// The designed text of a failure, and on a line of its own its cause where one is known.
+Error failure(HRESULT code, const char* text, const std::string& cause = {})
 {
-    return Error{code, text};
+    return Error{code, cause.empty() ? std::string(text) : text + ("\n" + cause)};
 }
 
 } // namespace
@@ -103,9 +104,10 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
         auto page = GenerationPage::open(m_location.generationPage());
         if (!page) {
             const HRESULT code = page.error().code;
-            return code == STG_E_FILENOTFOUND || code == STG_E_ACCESSDENIED
-                       ? failure(code, "Unable to open file mapping: 2")
-                       : failure(code, "Unable to map view of file: 2");
+            if (code == STG_E_FILENOTFOUND || code == STG_E_ACCESSDENIED) {
+                return failure(code, "Unable to open file mapping: 2");
+            }
+            return failure(code, "Unable to map view of file: 2", page.error().detail);
         }
         m_page.emplace(std::move(page).value());
     }
@@ -114,7 +116,7 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
         return failure(STG_E_FILENOTFOUND, "Unable to open file mapping");
     }
     if (cache.bytes().empty()) {
-        return failure(E_OUTOFMEMORY, "Unable to map view of file");
+        return failure(E_OUTOFMEMORY, "Unable to map view of file", m_location.cacheFile.string() + " is empty");
     }
     if (cache.bytes().size() < kHeaderSize || !isSoundHeader(readHeader(cache.bytes()))) {
         return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");

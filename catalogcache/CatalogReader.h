@@ -34,7 +34,7 @@ public:
     /// meanwhile). On failure the records stay as they were and the error's detail is the text to show:
     /// "Unable to open file mapping: 2" or "Unable to map view of file: 2" for the generation page, "Unable to
     /// open file mapping" or "Unable to map view of file" for the cache, and "Invalid cache version or corrupted"
-    /// for a damaged header or record.
+    /// for a damaged header or record; a page or cache that cannot be mapped has its cause on a second line.
     platform::Result<Refresh> refresh();
 
     /// Whether a watcher runs with its cache open: its ready flag is set and it holds its instance lock (a watcher

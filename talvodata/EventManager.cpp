@@ -4,6 +4,7 @@
 #include "talvodata/EventsFolder.h"
 #include "talvodata/ShortNameMatch.h"
 
+#include "platform/com/ClassTable.h"
 #include "platform/com/EnumVariant.h"
 #include "platform/com/Property.h"
 #include "platform/text/Ascii.h"
@@ -53,12 +54,23 @@ ComPtr<CEventManager> CEventManager::create()
 ComPtr<CEventManager> CEventManager::createFromFolder(const std::filesystem::path& folder)
 {
     ComPtr<CEventManager> manager(new CEventManager());
-    manager->readFolder(folder);
+    manager->reread(folder);
     return manager;
 }
 
-void CEventManager::readFolder(const std::filesystem::path& folder)
+void CEventManager::reread(const std::filesystem::path& folder)
 {
+    std::vector<ComPtr<CEventParams>> events = readFolder(folder);
+    auto guard = lock();
+    const std::size_t readCount = events.size();
+    events.insert(events.end(), m_events.begin() + static_cast<std::ptrdiff_t>(m_readCount), m_events.end());
+    m_events = std::move(events);
+    m_readCount = readCount;
+}
+
+std::vector<ComPtr<CEventParams>> CEventManager::readFolder(const std::filesystem::path& folder)
+{
+    std::vector<ComPtr<CEventParams>> events;
     std::error_code error;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -71,9 +83,10 @@ void CEventManager::readFolder(const std::filesystem::path& folder)
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         if (auto event = readEventFile(file)) {
-            m_events.push_back(std::move(event.value()));
+            events.push_back(std::move(event.value()));
         }
     }
+    return events;
 }
 
 HRESULT CEventManager::get_Item(LONG nIndex, IEventParams** pVal)
@@ -162,6 +175,16 @@ HRESULT CEventManager::get__NewEnum(IUnknown** pVal)
 HRESULT CEventManager::InterfaceSupportsErrorInfo(REFIID riid)
 {
     return riid == IEventManager::kIid ? S_OK : S_FALSE;
+}
+
+void rereadEventDefinitions()
+{
+    ComPtr<IEventManager> manager;
+    if (SUCCEEDED(CoCreateInstance(CLSID_EventManager, nullptr, CLSCTX_ALL, IEventManager::kIid, manager.putVoid()))) {
+        if (auto* events = dynamic_cast<CEventManager*>(manager.get())) {
+            events->reread(eventsFolder());
+        }
+    }
 }
 
 } // namespace talvodata

@@ -32,13 +32,21 @@ public:
 
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
+    /// Reads the events of `folder` in place of those read before; events added since stay after them.
+    void reread(const std::filesystem::path& folder);
+
 private:
     CEventManager() = default;
     ~CEventManager() override = default;
 
-    void readFolder(const std::filesystem::path& folder);
+    static std::vector<platform::com::ComPtr<CEventParams>> readFolder(const std::filesystem::path& folder);
 
     std::vector<platform::com::ComPtr<CEventParams>> m_events;
+    std::size_t m_readCount = 0; // The first events, read from the folder.
 };
+
+/// Reads the events folder (EventsFolder.h) again into the process's manager, for a program that runs while event
+/// files are installed or corrected. Documents loaded before keep the events they hold.
+void rereadEventDefinitions();
 
 } // namespace talvodata

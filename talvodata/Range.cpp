@@ -15,6 +15,9 @@ using platform::com::ComPtr;
 
 namespace {
 
+/// The farthest a breach may lie from the centre (mm): the target control holds coordinates as 32-bit hundredths.
+constexpr double kLargestCoordinate = std::numeric_limits<std::int32_t>::max() / 100.0;
+
 bool fitsLong(std::int64_t value)
 {
     return value >= std::numeric_limits<LONG>::min() && value <= std::numeric_limits<LONG>::max();
@@ -687,10 +690,19 @@ HRESULT CRange::extrapolate(const Points& points, LONG nIndex, LONG coefficient,
         y = static_cast<float>(cy / 100.0);
         return S_OK;
     }
-    const double u = phase + 1.0;
     const double k = leadSamples(coefficient);
-    x = static_cast<float>(alongCurve(points.xAt(index - 2) / 100.0, points.xAt(index - 1) / 100.0, cx / 100.0, u, k));
-    y = static_cast<float>(alongCurve(points.yAt(index - 2) / 100.0, points.yAt(index - 1) / 100.0, cy / 100.0, u, k));
+    const auto along = [&](double u) {
+        x = static_cast<float>(
+            alongCurve(points.xAt(index - 2) / 100.0, points.xAt(index - 1) / 100.0, cx / 100.0, u, k));
+        y = static_cast<float>(
+            alongCurve(points.yAt(index - 2) / 100.0, points.yAt(index - 1) / 100.0, cy / 100.0, u, k));
+    };
+    along(phase + 1.0);
+    // A phase far outside the sample period (a damaged file's 1e30) carries the breach off any target, or to
+    // infinity: such a breach is taken without the phase.
+    if (!(std::fabs(x) <= kLargestCoordinate && std::fabs(y) <= kLargestCoordinate)) {
+        along(2.0);
+    }
     return S_OK;
 }
 

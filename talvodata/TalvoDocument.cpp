@@ -255,26 +255,31 @@ platform::Result<std::vector<std::uint8_t>> CTalvoDocument::fileBytes()
     }
     ProgressRelayScope relay(m_aimings.get(), m_progress);
     ComPtr<IStream> contents;
+    // Read back too: the summary proves what it was written with.
     if (const HRESULT hr =
-            root->CreateStream(kContents, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, contents.put());
+            root->CreateStream(kContents, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, contents.put());
         FAILED(hr)) {
         return platform::Error{hr, "the stream \"Contents\" cannot be made"};
     }
     if (const HRESULT hr = writeContents(contents.get()); FAILED(hr)) {
         return platform::Error{hr, "the document cannot be written"};
     }
-    contents.reset();
     // An invalid document lists as "other" whatever a summary says, so it gets none.
     if (isValid()) {
+        const auto proof = proveContents(*contents);
+        if (!proof) {
+            return proof.error();
+        }
         DocumentSummary summary = summariseDocument(*this);
         summary.fileVersion = kFileVersion; // The version just written, not the one last read.
         ComPtr<IStream> saved;
         if (const HRESULT hr =
                 root->CreateStream(kSummaryStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, saved.put());
-            FAILED(hr) || FAILED(writeSummary(saved.get(), summary))) {
+            FAILED(hr) || FAILED(writeSummary(saved.get(), summary, *proof))) {
             return platform::Error{FAILED(hr) ? hr : E_FAIL, "the practice summary cannot be written"};
         }
     }
+    contents.reset();
     return platform::storage::compoundFileBytes(*root);
 }
 
@@ -338,7 +343,7 @@ HRESULT CTalvoDocument::SaveUnique(BSTR Folder)
     }
     constexpr int kMostSuffixes = 100000;
     for (int suffix = 0; suffix <= kMostSuffixes; ++suffix) {
-        const std::string suffixText = suffix == 0 ? std::string() : "-" + std::to_string(suffix);
+        const std::string suffixText = suffix == 0 ? std::string() : std::string("-").append(std::to_string(suffix));
         const std::string path = platform::com::utf16ToUtf8(folder + name) + " " + timeText + suffixText + ".talvo";
         const platform::Status written =
             platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::CreateOnly);

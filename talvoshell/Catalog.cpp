@@ -123,10 +123,25 @@ std::uint64_t CCatalog::TreeVersion() const
 
 std::optional<std::u16string> CCatalog::EnsureWatcher()
 {
-    if (CatalogReader::isWatcherReady(m_location) || (m_startWatcher && m_startWatcher())) {
+    if (CatalogReader::isWatcherReady(m_location)) {
         return std::nullopt;
     }
-    return m_texts.text(catalogcache::kUnableToInitText);
+    const platform::kernel::LockGuard guard(m_startMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_retryAt && now < *m_retryAt) {
+        return m_startFailure;
+    }
+    const WatcherStart start = m_startWatcher ? m_startWatcher() : WatcherStart{};
+    if (start.ready) {
+        m_retryAt.reset();
+        return std::nullopt;
+    }
+    m_startFailure = m_texts.text(catalogcache::kUnableToInitText);
+    if (!start.cause.empty()) {
+        m_startFailure += u"\n" + start.cause;
+    }
+    m_retryAt = now + kRetryAfter;
+    return m_startFailure;
 }
 
 void CCatalog::Report(std::optional<std::pair<std::u16string, std::u16string>> failure)

@@ -3,9 +3,11 @@
 #include "catalogcache/CatalogLocation.h"
 #include "catalogcache/CatalogRecord.h"
 #include "catalogcache/CatalogTexts.h"
+#include "platform/kernel/Mutex.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/ShellInterfaces.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,8 +67,15 @@ inline constexpr char16_t kOtherFolder[] = u"Other";
 /// reports failures with it released.
 class CCatalog {
 public:
-    /// Starts the watcher and waits for it to get ready; false when it could not be started or stayed unready.
-    using WatcherStarter = std::function<bool()>;
+    /// How a start of the watcher went: ready, or not, with the cause to tell the user when one is known.
+    struct WatcherStart {
+        bool ready = false;
+        std::u16string cause;
+    };
+    /// Starts the watcher and waits for it to get ready or to end.
+    using WatcherStarter = std::function<WatcherStart()>;
+    /// After a failed start the watcher is not started again for this long: the failure stands meanwhile.
+    static constexpr std::chrono::seconds kRetryAfter{60};
     /// Shows a failure (text, caption).
     using FailureReporter = std::function<void(const std::u16string& text, const std::u16string& caption)>;
 
@@ -108,7 +117,7 @@ private:
     /// The name index of the children of the folder a list names.
     const NameIndex* FindIndex(platform::shell::LPCITEMIDLIST absolute) const;
     void Rebuild(const std::vector<catalogcache::CatalogRecord>& records);
-    /// Starts the watcher when none runs; the failure text, if any.
+    /// Starts the watcher when none runs and no start failed lately; the failure text, if any.
     std::optional<std::u16string> EnsureWatcher();
     void Report(std::optional<std::pair<std::u16string, std::u16string>> failure);
 
@@ -117,6 +126,10 @@ private:
     std::u16string m_watcherPath;
     FailureReporter m_report;
     const catalogcache::CatalogTexts m_texts;
+
+    platform::kernel::Mutex m_startMutex; // One start at a time.
+    std::optional<std::chrono::steady_clock::time_point> m_retryAt TALVO_GUARDED_BY(m_startMutex);
+    std::u16string m_startFailure TALVO_GUARDED_BY(m_startMutex);
 
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<catalogcache::CatalogReader> m_reader;

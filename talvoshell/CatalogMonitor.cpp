@@ -1,6 +1,7 @@
 #include "talvoshell/CatalogMonitor.h"
 
 #include "catalogcache/CatalogReader.h"
+#include "catalogcache/WatcherExit.h"
 #include "platform/shell/ChangeNotify.h"
 #include "platform/shell/Computer.h"
 #include "talvodata/CatalogPath.h"
@@ -93,19 +94,21 @@ std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::Catalog
     const std::string watcher = ProgramPath("talvowatch").string();
     auto location = catalogcache::defaultCatalogLocation();
     catalogcache::CatalogLocation where = location ? location.value() : catalogcache::CatalogLocation{};
-    std::shared_ptr<Launcher> launcher = services->launcher;
-    auto startWatcher = [launcher, watcher, where] {
-        if (!launcher->Start({watcher})) {
-            return false;
-        }
+    auto startWatcher = [watcher, where, texts] {
+        const auto started = Spawn({watcher});
         const auto until = std::chrono::steady_clock::now() + kWatcherWait;
-        while (!catalogcache::CatalogReader::isWatcherReady(where)) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
+        while (started && std::chrono::steady_clock::now() <= until) {
+            if (catalogcache::CatalogReader::isWatcherReady(where)) {
+                return CCatalog::WatcherStart{true, {}};
+            }
+            // A watcher that cannot start ends at once, its status telling why.
+            if (const auto status = started->ExitStatus()) {
+                const auto exit = static_cast<catalogcache::WatcherExit>(*status);
+                return CCatalog::WatcherStart{false, catalogcache::watcherFailureText(texts, exit, where)};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return true;
+        return CCatalog::WatcherStart{};
     };
     services->catalog =
         std::make_shared<CCatalog>(where, startWatcher, platform::com::utf8ToUtf16(watcher), std::move(report), texts);

@@ -2,6 +2,7 @@
 
 #include "talvowatch/CatalogWorker.h"
 #include "talvowatch/ChangeSource.h"
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -18,6 +19,7 @@ namespace talvowatch {
 
 using catalogcache::CatalogCache;
 using catalogcache::GenerationPage;
+using catalogcache::WatcherExit;
 using platform::Error;
 using platform::kernel::FileLock;
 using platform::kernel::SwmrgGuard;
@@ -42,24 +44,31 @@ struct CatalogServer::Parts {
     std::unique_ptr<CatalogCache> cache;
     std::unique_ptr<FolderWatchSource> changes;
     platform::time::SystemClock clock;
+    std::optional<EventDefinitions> events;
     std::optional<CatalogWorker> worker;
     std::thread thread;
 };
 
 platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const catalogcache::CatalogLocation& location,
                                                                       const std::filesystem::path& catalogFolder,
-                                                                      TrayModel& tray, NotificationSink notify)
+                                                                      TrayModel& tray, NotificationSink notify,
+                                                                      WatcherExit* exit)
 {
+    WatcherExit ignored{};
+    WatcherExit& ending = exit ? *exit : ignored;
+    ending = WatcherExit::Failed;
     auto instance = FileLock::open(location.instanceLock());
     if (!instance) {
         return instance.error();
     }
     // A reader that checks whether a watcher runs holds the lock for a moment only.
     if (!instance->lock(platform::kernel::LockMode::Exclusive, kInstanceLockWait)) {
+        ending = WatcherExit::Stopped; // The one that runs keeps the catalog.
         return Error{E_ACCESSDENIED, "another watcher runs"};
     }
     auto generation = GenerationPage::create(location.generationPage());
     if (!generation) {
+        ending = generation.code() == STG_E_MEDIUMFULL ? WatcherExit::RuntimeFolderFull : WatcherExit::Failed;
         return generation.error();
     }
     auto guard = SwmrgGuard::CreateGuard(location.runtimeFolder, catalogcache::kGuardName);
@@ -76,20 +85,24 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
         const platform::kernel::WriteLock lock(*parts->guard);
         auto cache = CatalogCache::open(location.cacheFile, parts->generation);
         if (!cache) {
+            ending = cache.code() == STG_E_MEDIUMFULL ? WatcherExit::CacheFolderFull : WatcherExit::Failed;
             return cache.error();
         }
         parts->cache = std::move(cache).value();
     }
     parts->generation.setReady(true);
-    parts->worker.emplace(
-        WorkerServices{*parts->cache, *parts->guard, *parts->changes, tray, parts->clock, std::move(notify)},
-        catalogFolder);
+    // What the records were scored with is kept beside them.
+    parts->events.emplace(location.cacheFile.parent_path() / "talvowatch.events");
+    parts->worker.emplace(WorkerServices{*parts->cache, *parts->guard, *parts->changes, tray, parts->clock,
+                                         *parts->events, std::move(notify)},
+                          catalogFolder);
     std::unique_ptr<CatalogServer> server(new CatalogServer(std::move(parts)));
     try {
         server->m_parts->thread = std::thread([worker = &*server->m_parts->worker] { worker->run(); });
     } catch (const std::system_error& error) {
         return Error{E_OUTOFMEMORY, std::string("cannot start the catalog worker: ") + error.what()};
     }
+    ending = WatcherExit::Stopped;
     return server;
 }
 

@@ -3,6 +3,7 @@
 #include "talvowatch/ShellNotifications.h"
 
 #include "catalogcache/CatalogLocation.h"
+#include "catalogcache/WatcherExit.h"
 #include "platform/com/Result.h"
 
 #include <filesystem>
@@ -19,10 +20,12 @@ class TrayModel;
 class CatalogServer {
 public:
     /// E_ACCESSDENIED with "another watcher runs" when the instance lock is taken; else the errors of opening the
-    /// lock, the page, the guard, the cache or the worker thread.
+    /// lock, the page, the guard, the cache or the worker thread. `exit`, when given, is set to the status that
+    /// tells a failure's cause to whoever started the watcher.
     static platform::Result<std::unique_ptr<CatalogServer>> start(const catalogcache::CatalogLocation& location,
                                                                   const std::filesystem::path& catalogFolder,
-                                                                  TrayModel& tray, NotificationSink notify);
+                                                                  TrayModel& tray, NotificationSink notify,
+                                                                  catalogcache::WatcherExit* exit = nullptr);
     ~CatalogServer();
     CatalogServer(const CatalogServer&) = delete;
     CatalogServer& operator=(const CatalogServer&) = delete;

@@ -1,6 +1,7 @@
 #include "talvowatch/CatalogWorker.h"
 
 #include "talvowatch/ChangeSource.h"
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/PracticeSummary.h"
 #include "talvowatch/TrayModel.h"
 
@@ -9,6 +10,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/kernel/SwmrgGuard.h"
 #include "platform/time/Clock.h"
+#include "talvodata/EventsFolder.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -70,7 +72,8 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path folder)
 
 CatalogWorker::CatalogWorker(WorkerServices services, std::filesystem::path folder)
     : m_services(std::move(services)), m_folder(withoutTrailingSeparator(std::move(folder))),
-      m_folderPrefix(utf8ToUtf16((m_folder / "").string()))
+      m_folderPrefix(utf8ToUtf16((m_folder / "").string())),
+      m_eventsFolder(withoutTrailingSeparator(talvodata::eventsFolder()))
 {
     for (const std::size_t offset : m_services.cache.liveOffsets()) {
         const CatalogRecord record = m_services.cache.record(offset);
@@ -83,6 +86,8 @@ CatalogWorker::CatalogWorker(WorkerServices services, std::filesystem::path fold
 void CatalogWorker::run()
 {
     makeFolder();
+    // Without a watch on them, corrected event files are found at the next start.
+    (void)m_services.changes.watchFolder(m_eventsFolder);
     rescan();
     std::optional<milliseconds> settled; // When the folder will have been quiet long enough.
     milliseconds lastRescan = m_services.clock.steadyNow();
@@ -146,13 +151,20 @@ void CatalogWorker::rescan()
     // The live records as they are now: deleting some while walking must not end the walk early.
     update(m_services.cache.liveOffsets(), m_folderPrefix, Depth::Tree, files);
     if (!m_services.changes.stopRequested()) {
+        m_services.events.commit(); // Every record now holds what the installed definitions score.
         m_services.tray.setIcon(TrayIcon::Idle);
     }
 }
 
 void CatalogWorker::rescan(const ChangeSource::Changes& changes)
 {
-    if (changes.overflowed || m_periodic || !m_awaited.empty() || changes.trees.contains(m_folder)) {
+    const bool eventsChanged =
+        changes.folders.contains(m_eventsFolder) || changes.trees.contains(m_eventsFolder) || changes.overflowed;
+    if (eventsChanged) {
+        m_services.events.reread();
+    }
+    if (changes.overflowed || m_periodic || !m_awaited.empty() || changes.trees.contains(m_folder) ||
+        m_services.events.changedSinceRecorded()) {
         rescan();
         return;
     }
@@ -306,12 +318,14 @@ bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u
 void CatalogWorker::indexFile(const ListedFile& file)
 {
     if (const auto offset = m_services.cache.find(file.recordPath)) {
-        if (m_services.cache.stamp(*offset) == catalogcache::FileStamp{file.fileTime, file.fileSize}) {
+        const bool unchanged = m_services.cache.stamp(*offset) == catalogcache::FileStamp{file.fileTime, file.fileSize};
+        if (unchanged && !(m_services.events.changedSinceRecorded() &&
+                           m_services.events.isStale(m_services.cache.record(*offset)))) {
             return;
         }
         removeRecord(*offset, m_services.cache.record(*offset), Notify::No);
     }
-    CatalogRecord record = summarisePractice(std::filesystem::path(file.path));
+    CatalogRecord record = summarisePractice(std::filesystem::path(file.path), m_services.events);
     record.path = file.recordPath;
     record.fileTime = file.fileTime;
     record.fileSize = file.fileSize;
@@ -330,7 +344,7 @@ void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record
     }
     m_folders.remove(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
-    if (notify == Notify::Yes) {
+    if (notify == Notify::Yes && m_services.notify) {
         send(deletionNotifications(before, record));
     }
 }
@@ -354,7 +368,9 @@ void CatalogWorker::appendRecord(const CatalogRecord& record)
     }
     m_folders.add(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
-    send(appendNotifications(before, record));
+    if (m_services.notify) {
+        send(appendNotifications(before, record));
+    }
 }
 
 bool CatalogWorker::isInsideFolder(const std::u16string& path) const
@@ -379,9 +395,6 @@ void CatalogWorker::watch(const std::filesystem::path& folder)
 
 void CatalogWorker::send(const std::vector<ShellNotification>& notifications) const
 {
-    if (!m_services.notify) {
-        return;
-    }
     for (const ShellNotification& notification : notifications) {
         m_services.notify(notification);
     }

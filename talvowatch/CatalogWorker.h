@@ -24,6 +24,7 @@ class Clock;
 
 namespace talvowatch {
 
+class EventDefinitions;
 class TrayModel;
 
 /// The quiet time after the last folder change before the catalog is rescanned.
@@ -38,16 +39,18 @@ struct WorkerServices {
     ChangeSource& changes;
     TrayModel& tray;
     platform::time::Clock& clock;
+    EventDefinitions& events;
     NotificationSink notify;
 };
 
 /// Keeps the catalog cache current with the catalog folder: a rescan drops the records of files that are gone or
-/// lie outside the folder, then indexes, depth first, every file whose record is missing or differs in file time
-/// or size (names beginning with "." are skipped). Between rescans it waits for folder changes, and once the
-/// folder has been quiet for the settle period it looks again at only the folders that changed; the whole tree is
-/// walked at start, after lost changes and, when changes cannot be watched, every minute. A catalog folder that is
-/// missing is made at start; one that cannot be made, or goes away, is waited for. It alone writes records, each
-/// under the guard's writer side.
+/// lie outside the folder, then indexes, depth first, every file whose record is missing, differs in file time
+/// or size, or was scored with an event definition that has changed since (names beginning with "." are
+/// skipped). Between rescans it waits for folder changes, and once the folder has been quiet for the settle period
+/// it looks again at only the folders that changed; the whole tree is walked at start, after lost changes, after
+/// the event files changed and, when changes cannot be watched, every minute. A catalog folder that is missing is
+/// made at start; one that cannot be made, or goes away, is waited for. It alone writes records, each under the
+/// guard's writer side.
 /// Thread rule: the worker thread only.
 class CatalogWorker {
 public:
@@ -96,14 +99,16 @@ private:
     void appendRecord(const catalogcache::CatalogRecord& record);
     bool isInsideFolder(const std::u16string& path) const;
     void watch(const std::filesystem::path& folder);
+    /// Tells the shell; only called when there is one to tell.
     void send(const std::vector<ShellNotification>& notifications) const;
 
     WorkerServices m_services;
     std::filesystem::path m_folder;
     std::u16string m_folderPrefix; // The folder with its separator, as record paths begin.
     DocumentFolders m_folders;
-    std::filesystem::path m_awaited; // Watched while the catalog folder is missing.
-    bool m_periodic = false;         // Folder changes cannot be watched.
+    std::filesystem::path m_eventsFolder; // Where the event files live, watched for corrections.
+    std::filesystem::path m_awaited;      // Watched while the catalog folder is missing.
+    bool m_periodic = false;              // Folder changes cannot be watched.
 };
 
 } // namespace talvowatch

@@ -1,10 +1,10 @@
 #include "talvowatch/PracticeSummary.h"
 
+#include "talvowatch/EventDefinitions.h"
+
 #include "talvodata/DocumentSummary.h"
 
 #include "interfaces/talvodata/Guids.h"
-#include "interfaces/talvodata/IEventManager.h"
-#include "interfaces/talvodata/IEventParams.h"
 #include "interfaces/talvodata/ITalvoDocument.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassTable.h"
@@ -21,7 +21,7 @@ using talvodata::DocumentSummary;
 
 namespace {
 
-/// The summary of a file saved without one, from the whole document; nothing when it is no valid practice.
+/// The summary of the whole document, read and scored; nothing when it is no valid practice.
 std::optional<DocumentSummary> loadedSummary(const std::filesystem::path& path)
 {
     ComPtr<ITalvoDocument> document;
@@ -35,37 +35,25 @@ std::optional<DocumentSummary> loadedSummary(const std::filesystem::path& path)
     return talvodata::summariseDocument(*document);
 }
 
-/// The installed event's name, or its short name when the name is empty; nothing when it is not installed, as a
-/// practice of it cannot be loaded.
-std::optional<std::u16string> eventName(const std::u16string& shortName)
-{
-    ComPtr<IEventManager> events;
-    ComPtr<IEventParams> event;
-    if (FAILED(CoCreateInstance(talvodata::CLSID_EventManager, nullptr, CLSCTX_ALL, IEventManager::kIid,
-                                events.putVoid())) ||
-        events->FindByShortName(Bstr(shortName).get(), event.put()) != S_OK || !event) {
-        return std::nullopt;
-    }
-    Bstr name;
-    if (FAILED(event->get_Name(name.put())) || name.length() == 0) {
-        return shortName;
-    }
-    return std::u16string(name.view());
-}
-
 } // namespace
 
-CatalogRecord summarisePractice(const std::filesystem::path& path)
+CatalogRecord summarisePractice(const std::filesystem::path& path, const EventDefinitions& events)
 {
     auto saved = talvodata::readSavedSummary(path);
-    const std::optional<DocumentSummary> summary = saved ? std::move(saved).value() : loadedSummary(path);
-    const std::optional<std::u16string> event = summary ? eventName(summary->eventShortName) : std::nullopt;
+    std::optional<EventDefinitions::Installed> event = saved ? events.find(saved->eventShortName) : std::nullopt;
+    std::optional<DocumentSummary> summary;
+    if (event && event->identity == saved->eventIdentity) {
+        summary = std::move(saved).value();
+    } else {
+        summary = loadedSummary(path);
+        event = summary ? events.find(summary->eventShortName) : std::nullopt;
+    }
     if (!event) {
         return {};
     }
     CatalogRecord record;
     record.fileVersion = summary->fileVersion;
-    record.event = *event;
+    record.event = event->listedName;
     record.shooter = summary->shooter.empty() ? u"Unknown" : summary->shooter;
     record.comments = summary->comments;
     record.position = summary->position;

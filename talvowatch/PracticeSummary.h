@@ -6,10 +6,13 @@
 
 namespace talvowatch {
 
+class EventDefinitions;
+
 /// The catalog record of the file at `path` as the document model reads it: event, shooter, comments, position,
 /// date, match shots and totals, correction coefficient and file version. A file that is no readable, valid
 /// practice gives a record of file version 0 with everything else empty. Path, size and file time are the
-/// caller's to fill in.
-catalogcache::CatalogRecord summarisePractice(const std::filesystem::path& path);
+/// caller's to fill in. The practice's saved summary serves where it is proved to belong to its contents and was
+/// scored with the installed definition of its event; elsewhere the whole document is read and scored.
+catalogcache::CatalogRecord summarisePractice(const std::filesystem::path& path, const EventDefinitions& events);
 
 } // namespace talvowatch

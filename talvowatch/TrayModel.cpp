@@ -68,15 +68,29 @@ TrayIcon TrayModel::icon() const
 std::string TrayModel::tip() const
 {
     const LockGuard lock(m_mutex);
+    return tipLocked();
+}
+
+TrayModel::Snapshot TrayModel::takeSnapshot()
+{
+    const LockGuard lock(m_mutex);
+    m_notified = false;
+    return Snapshot{m_icon, tipLocked(), m_problem};
+}
+
+std::string TrayModel::tipLocked() const
+{
     using namespace catalogcache;
     const std::u16string count = platform::com::utf8ToUtf16(std::to_string(m_count));
     std::string tip =
         platform::com::utf16ToUtf8(m_texts.format(m_icon == TrayIcon::Idle ? kTrayTipText : kTrayBusyTipText, {count}));
     if (m_periodic) {
-        tip += "\n" + platform::com::utf16ToUtf8(m_texts.text(kPeriodicRescanText));
+        tip += '\n';
+        tip += platform::com::utf16ToUtf8(m_texts.text(kPeriodicRescanText));
     }
     if (!m_problem.empty()) {
-        tip += "\n" + m_problem;
+        tip += '\n';
+        tip += m_problem;
     }
     return tip;
 }
@@ -86,6 +100,10 @@ void TrayModel::changed()
     Observer observer;
     {
         const LockGuard lock(m_mutex);
+        if (m_notified) {
+            return;
+        }
+        m_notified = static_cast<bool>(m_observer);
         observer = m_observer;
     }
     if (observer) {

@@ -12,11 +12,18 @@ enum class TrayIcon { Idle, Busy, ChangeSeen };
 
 /// What the tray shows: the icon, the number of practices in the catalog, that the catalog is rescanned on a timer
 /// when folder changes cannot be watched, and what keeps the catalog folder from being indexed. It lives without a
-/// tray too (a desktop may have none).
+/// tray too (a desktop may have none). The observer hears of a change only when the tray has taken a snapshot
+/// since the last one it heard of, so that an index of thousands of files asks for few redraws.
 /// Thread rule: any thread; the observer runs on the thread that made the change, with no lock held.
 class TrayModel {
 public:
     using Observer = std::function<void()>;
+
+    struct Snapshot {
+        TrayIcon icon = TrayIcon::Idle;
+        std::string tip;
+        std::string problem;
+    };
 
     /// The tray speaks the language of the texts.
     explicit TrayModel(catalogcache::CatalogTexts texts = {}) : m_texts(std::move(texts)) {}
@@ -35,9 +42,12 @@ public:
     /// "Talvo catalog - %i file(s)", "busy" after "catalog" unless the icon is the idle one, then the periodic rescan
     /// and the problem on lines of their own.
     std::string tip() const;
+    /// What the tray is to show now; the next change notifies the observer again.
+    Snapshot takeSnapshot();
 
 private:
     void changed();
+    std::string tipLocked() const TALVO_REQUIRES(m_mutex);
 
     const catalogcache::CatalogTexts m_texts;
     mutable platform::kernel::Mutex m_mutex;
@@ -46,6 +56,7 @@ private:
     int m_count TALVO_GUARDED_BY(m_mutex) = 0;
     bool m_periodic TALVO_GUARDED_BY(m_mutex) = false;
     std::string m_problem TALVO_GUARDED_BY(m_mutex);
+    bool m_notified TALVO_GUARDED_BY(m_mutex) = false; // The observer has heard of a change not yet taken.
 };
 
 } // namespace talvowatch

@@ -116,7 +116,7 @@ TEST_F(CatalogReaderTest, FailuresAreReportedAndKeepTheRecords)
     writeHeader(compacting, marked);
     const Case cases[] = {
         {"no cache file", std::nullopt, "Unable to open file mapping"},
-        {"empty cache file", std::vector<std::uint8_t>{}, "Unable to map view of file"},
+        {"empty cache file", std::vector<std::uint8_t>{}, "Unable to map view of file\n{cache} is empty"},
         {"wrong version", wrongVersion, "Invalid cache version or corrupted"},
         {"bad record", badRecord, "Invalid cache version or corrupted"},
         {"compaction under way", compacting, "Invalid cache version or corrupted"},
@@ -135,7 +135,11 @@ TEST_F(CatalogReaderTest, FailuresAreReportedAndKeepTheRecords)
         page().increment();
         const auto refreshed = reader->refresh();
         ASSERT_FALSE(refreshed.hasValue());
-        EXPECT_EQ(c.message, refreshed.error().detail);
+        std::string message = c.message;
+        if (const auto at = message.find("{cache}"); at != std::string::npos) {
+            message.replace(at, 7, location().cacheFile.string());
+        }
+        EXPECT_EQ(message, refreshed.error().detail);
         EXPECT_EQ((std::vector<std::u16string>{u"/c/a", u"/c/b"}), pathsOf(*reader));
     }
 }

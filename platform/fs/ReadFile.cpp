@@ -8,6 +8,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::fs {
 namespace {
@@ -17,38 +18,32 @@ Error readError(int error, std::string_view operation, const std::filesystem::pa
     return internal::systemError(error, operation, path, internal::Access::Read);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
-/// At most `limit` bytes; with `refuseLonger`, a file longer than that is refused before anything is allocated.
-Result<std::vector<std::uint8_t>> readUpTo(const std::filesystem::path& path, std::size_t limit, bool refuseLonger)
+/// A regular file open for reading and its status.
+Result<RandomAccessFile> openRegularFile(const std::filesystem::path& path, struct stat& status)
 {
     // Non-blocking, so a named pipe is refused below instead of waiting for a writer; a regular file ignores it.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
+    RandomAccessFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), 0);
+    if (file.descriptor() < 0) {
         return readError(errno, "cannot open", path);
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
+    if (::fstat(file.descriptor(), &status) != 0) {
         return readError(errno, "cannot inspect", path);
     }
     if (!S_ISREG(status.st_mode)) {
         return Error{STG_E_ACCESSDENIED, path.string() + " is not a regular file"};
     }
+    return file;
+}
+
+/// At most `limit` bytes; with `refuseLonger`, a file longer than that is refused before anything is allocated.
+Result<std::vector<std::uint8_t>> readUpTo(const std::filesystem::path& path, std::size_t limit, bool refuseLonger)
+{
+    struct stat status {};
+    auto opened = openRegularFile(path, status);
+    if (!opened) {
+        return opened.error();
+    }
+    const RandomAccessFile& file = *opened;
     if (refuseLonger && static_cast<std::uint64_t>(status.st_size) > limit) {
         return Error{STG_E_INSUFFICIENTMEMORY, path.string() + " is " + std::to_string(status.st_size) +
                                                    " bytes, more than the " + std::to_string(limit) +
@@ -66,7 +61,7 @@ Result<std::vector<std::uint8_t>> readUpTo(const std::filesystem::path& path, st
         if (filled == bytes.size()) {
             bytes.resize(std::min(bytes.size() + 4096, limit));
         }
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t count = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -83,6 +78,55 @@ Result<std::vector<std::uint8_t>> readUpTo(const std::filesystem::path& path, st
 }
 
 } // namespace
+
+RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_size(other.m_size)
+{
+}
+
+RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept
+{
+    std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_size, other.m_size);
+    return *this;
+}
+
+RandomAccessFile::~RandomAccessFile()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+    }
+}
+
+Result<RandomAccessFile> RandomAccessFile::open(const std::filesystem::path& path)
+{
+    struct stat status {};
+    auto opened = openRegularFile(path, status);
+    if (opened) {
+        opened->m_size = static_cast<std::uint64_t>(status.st_size);
+    }
+    return opened;
+}
+
+Result<std::size_t> RandomAccessFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const
+{
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        const ssize_t count =
+            ::pread(m_descriptor, out.data() + filled, out.size() - filled, static_cast<off_t>(offset + filled));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return Error{STG_E_READFAULT, "cannot read at offset " + std::to_string(offset)};
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+}
 
 Result<std::vector<std::uint8_t>> readFileStart(const std::filesystem::path& path, std::size_t limit)
 {

@@ -20,25 +20,95 @@ Error openError(int error, const std::filesystem::path& path)
                  "cannot open shared page " + path.string() + ": " + com::errorText(error)};
 }
 
+Error backingError(int error, const std::filesystem::path& path)
+{
+    if (error == ENOSPC || error == EDQUOT) {
+        return Error{STG_E_MEDIUMFULL,
+                     path.parent_path().string() + " is full: no room for the shared page " + path.filename().string()};
+    }
+    return Error{STG_E_ACCESSDENIED, "cannot reserve the shared page " + path.string() + ": " + com::errorText(error)};
+}
+
+/// Reserves the page's memory: a page left as a hole is only found missing when it is first touched, by a SIGBUS.
+int back(int fd)
+{
+    return ::posix_fallocate(fd, 0, static_cast<off_t>(SharedPage::kSize));
+}
+
+/// The owner's descriptor of the page, made when missing; `made` tells whether this call made the file.
+int openOwned(const std::filesystem::path& path, bool& made)
+{
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
+        const int created = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created >= 0 || errno != EEXIST) {
+            made = created >= 0;
+            return created;
+        }
+    }
+}
+
+/// A reader's descriptor of a page of at least the page's size with memory behind every byte. An older owner
+/// sized its page without reserving it; such a page is reserved here, which changes none of its bytes.
+Result<int> openBacked(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return openError(errno, path);
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return openError(error, path);
+    }
+    if (status.st_size < static_cast<off_t>(SharedPage::kSize)) {
+        ::close(fd);
+        return Error{STG_E_INVALIDHEADER, "shared page " + path.string() + " is shorter than a page"};
+    }
+    if (status.st_blocks * 512 >= static_cast<blkcnt_t>(SharedPage::kSize)) {
+        return fd;
+    }
+    const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int error = writable < 0 ? errno : back(writable);
+    if (writable >= 0) {
+        ::close(writable);
+    }
+    if (error != 0) {
+        ::close(fd);
+        return backingError(error, path);
+    }
+    return fd;
+}
+
 } // namespace
 
 Result<SharedPage> SharedPage::open(const std::filesystem::path& path, PageAccess access)
 {
     const bool writable = access == PageAccess::ReadWrite;
-    const int fd = ::open(path.c_str(), (writable ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return openError(errno, path);
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 ||
-        (writable && status.st_size < static_cast<off_t>(kSize) && ::ftruncate(fd, static_cast<off_t>(kSize)) != 0)) {
-        const int error = errno;
-        ::close(fd);
-        return openError(error, path);
-    }
-    if (!writable && status.st_size < static_cast<off_t>(kSize)) {
-        ::close(fd);
-        return Error{STG_E_INVALIDHEADER, "shared page " + path.string() + " is shorter than a page"};
+    int fd = -1;
+    if (writable) {
+        bool made = false;
+        fd = openOwned(path, made);
+        if (fd < 0) {
+            return openError(errno, path);
+        }
+        if (const int error = back(fd); error != 0) {
+            ::close(fd);
+            if (made) {
+                ::unlink(path.c_str()); // Nobody else can have used a page that was never backed.
+            }
+            return backingError(error, path);
+        }
+    } else {
+        auto opened = openBacked(path);
+        if (!opened) {
+            return opened.error();
+        }
+        fd = *opened;
     }
     void* data = ::mmap(nullptr, kSize, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd); // The mapping keeps the file.

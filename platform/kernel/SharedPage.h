@@ -19,8 +19,9 @@ public:
     static constexpr std::size_t kSize = 4096;
 
     /// ReadWrite creates the file when missing and gives it the page's size; ReadOnly needs it to exist with at
-    /// least that size. Errors: STG_E_FILENOTFOUND, STG_E_ACCESSDENIED, STG_E_INVALIDHEADER (too short),
-    /// E_OUTOFMEMORY (the mapping failed).
+    /// least that size. Either side reserves the page's memory before mapping it, so that no access can fault.
+    /// Errors: STG_E_FILENOTFOUND, STG_E_ACCESSDENIED, STG_E_INVALIDHEADER (too short), STG_E_MEDIUMFULL (no room
+    /// for the page: a file this call made is removed again), E_OUTOFMEMORY (the mapping failed).
     static Result<SharedPage> open(const std::filesystem::path& path, PageAccess access);
 
     SharedPage(SharedPage&& other) noexcept;

@@ -200,8 +200,10 @@ void TracePainter::splitRun(IAimingTrace* trace, LONG a, LONG b, double phase, O
         FAILED(trace->_GetPoint(b, &x1, &y1)) || x0 == kInvalidSample || x1 == kInvalidSample) {
         return;
     }
-    const Point split{x0 + static_cast<LONG>(std::lround((static_cast<double>(x1) - x0) * phase)),
-                      y0 + static_cast<LONG>(std::lround((static_cast<double>(y1) - y0) * phase))};
+    // A phase outside the step (a shot between other samples, or a damaged file's 1e30) splits it at its nearer end.
+    const double at = std::clamp(phase, 0.0, 1.0);
+    const Point split{x0 + static_cast<LONG>(std::lround((static_cast<double>(x1) - x0) * at)),
+                      y0 + static_cast<LONG>(std::lround((static_cast<double>(y1) - y0) * at))};
     polyline({m_surface.toDevice({x0, y0}), m_surface.toDevice(split)}, before);
     polyline({m_surface.toDevice(split), m_surface.toDevice({x1, y1})}, after);
 }

@@ -122,23 +122,33 @@ TEST_F(TargetPainterTest, AHiddenShotIsCrossed)
 
 TEST_F(TargetPainterTest, TheStepOverTheShotIsSplitAtItsMicrophonePhase)
 {
-    // Samples every 6 mm up to the shot at x = 0; the step from -6 mm to 0 changes colour at -3 mm.
-    ASSERT_HR(S_OK, m_target->put_DisplayBreach(VARIANT_FALSE));
-    ASSERT_HR(S_OK, m_target->put_TraceColor(kGreen));
-    const auto aiming = AimingBuilder().stopSliding().at(-6000, 0).samples(11, 600, 0).build();
-    ComPtr<IShot> shot;
-    ASSERT_HR(S_OK, aiming->AddShot2(VARIANT_FALSE, 0.5, shot.put()));
-    ComPtr<IAimingTrace> trace;
-    ASSERT_HR(S_OK, aiming->get_Trace(trace.put()));
-    for (LONG x = 600; x <= 6000; x += 600) {
-        ASSERT_HR(S_OK, trace->_Add(x, 0));
+    // Samples every 6 mm up to the shot at x = 0; the step from -6 mm to 0 changes colour at the phase, a phase
+    // outside the step at its nearer end.
+    struct Case {
+        double phase;
+        COLORREF atMinus4point5; // Colours at -4.5 mm and -1.5 mm.
+        COLORREF atMinus1point5;
+    };
+    for (const Case c : {Case{0.5, kGreen, kRed}, Case{-0.09375, kRed, kRed}, Case{1e30, kGreen, kGreen}}) {
+        SCOPED_TRACE(c.phase);
+        ASSERT_HR(S_OK, m_target->Clear());
+        ASSERT_HR(S_OK, m_target->put_DisplayBreach(VARIANT_FALSE));
+        ASSERT_HR(S_OK, m_target->put_TraceColor(kGreen));
+        const auto aiming = AimingBuilder().stopSliding().at(-6000, 0).samples(11, 600, 0).build();
+        ComPtr<IShot> shot;
+        ASSERT_HR(S_OK, aiming->AddShot2(VARIANT_FALSE, c.phase, shot.put()));
+        ComPtr<IAimingTrace> trace;
+        ASSERT_HR(S_OK, aiming->get_Trace(trace.put()));
+        for (LONG x = 600; x <= 6000; x += 600) {
+            ASSERT_HR(S_OK, trace->_Add(x, 0));
+        }
+        ASSERT_HR(S_OK, trace->put_ReadOnly(VARIANT_TRUE));
+        ASSERT_HR(S_OK, m_target->Add(aiming.get()));
+        const QImage image = imageOf(m_target.get());
+        EXPECT_EQ(c.atMinus4point5, colorAt(image, 90, 96));
+        EXPECT_EQ(c.atMinus1point5, colorAt(image, 94, 96));
+        EXPECT_EQ(kRed, colorAt(image, 110, 96));
     }
-    ASSERT_HR(S_OK, trace->put_ReadOnly(VARIANT_TRUE));
-    ASSERT_HR(S_OK, m_target->Add(aiming.get()));
-    const QImage image = imageOf(m_target.get());
-    EXPECT_EQ(kGreen, colorAt(image, 90, 96)); // -4.5 mm.
-    EXPECT_EQ(kRed, colorAt(image, 94, 96));   // -1.5 mm, already after the shot.
-    EXPECT_EQ(kRed, colorAt(image, 110, 96));
 }
 
 TEST_F(TargetPainterTest, AShotIndexFarOutsideTheTraceStillDrawsTheTrace)

@@ -59,8 +59,13 @@ TEST_F(DocumentSummaryTest, SavedSummaryEqualsTheLoadedDocuments)
 
 TEST_F(DocumentSummaryTest, DamagedOrMissingSummariesAreRefused)
 {
-    const auto good = [] { return Bytes().i32(1).i32(10).bstr(u"AR10").bstr(u"Ann").bstr(u"").bstr(u"").f64(46000.5); };
-    const auto record = [&](Bytes bytes) { return bytes.i32(12).i32(60).i32(520).f32(530.5F).bytes(); };
+    const auto proved = [](int version) {
+        return Bytes().i32(version).i32(10).u32(1).u32(0).u32(2).u32(0).u32(3).u32(0);
+    };
+    const auto good = [&](double date = 46000.5) {
+        return proved(2).bstr(u"AR10").bstr(u"Ann").bstr(u"").bstr(u"").f64(date);
+    };
+    const auto record = [&](Bytes bytes) { return bytes.i32(12).i32(60).i32(120).f32(125.5F).bytes(); };
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -68,16 +73,21 @@ TEST_F(DocumentSummaryTest, DamagedOrMissingSummariesAreRefused)
     };
     const std::vector<Case> cases{
         {"whole", record(good()), S_OK},
-        {"short", Bytes().i32(1).i32(10).bstr(u"AR10").bytes(), E_FAIL},
-        {"newer version", record(Bytes().i32(2).i32(10).bstr(u"AR10").bstr(u"").bstr(u"").bstr(u"").f64(0)), E_FAIL},
-        {"text longer than the record", Bytes().i32(1).i32(10).u32(4000).bytes(), E_FAIL},
+        {"short", proved(2).bstr(u"AR10").bytes(), E_FAIL},
+        {"unproved first version", record(Bytes().i32(1).i32(10).bstr(u"AR10").bstr(u"").bstr(u"").bstr(u"").f64(0)),
+         E_FAIL},
+        {"newer version", record(proved(3).bstr(u"AR10").bstr(u"").bstr(u"").bstr(u"").f64(0)), E_FAIL},
+        {"text longer than the record", proved(2).u32(4000).bytes(), E_FAIL},
         {"negative shots", good().i32(12).i32(-1).i32(0).f32(0).bytes(), E_FAIL},
+        {"total beyond 10.9 a shot", good().i32(12).i32(2).i32(20).f32(23.0F).bytes(), E_FAIL},
+        {"date before the year 100", record(good(-700000)), E_FAIL},
         {"not a number", good().i32(12).i32(60).i32(520).f32(std::numeric_limits<float>::quiet_NaN()).bytes(), E_FAIL},
     };
     for (const Case& c : cases) {
         auto stream = platform::com::makeComObject<platform::com::MemoryStream>(c.bytes);
         DocumentSummary summary;
-        EXPECT_HR(c.expected, readSummary(stream.get(), summary)) << c.name;
+        ContentsProof proof;
+        EXPECT_HR(c.expected, readSummary(stream.get(), summary, proof)) << c.name;
     }
 
     // A file without a summary (saved before there were any) is for the caller to load whole.

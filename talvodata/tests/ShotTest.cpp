@@ -6,6 +6,7 @@
 #include "platform/testing/Matchers.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace talvodata;
 using platform::com::Bstr;
@@ -122,6 +123,55 @@ TEST(ShotTest, TheMicrophonePhaseIsANamedValue)
     Variant stored;
     ASSERT_HR(S_OK, without->get_Value(Bstr("_microphone_phase").get(), stored.put()));
     EXPECT_EQ(VT_EMPTY, stored.type());
+}
+
+TEST(ShotTest, AStoredPhaseOfAnyFiniteSizePlacesTheBreachOnTheCurveOrIsLeftOut)
+{
+    // Sample rate 200 and a lead of 15 ms: k = 3 samples. The last three samples: (1.0, -2.0), (2.5, -1.0) and
+    // (5.0, 1.5) mm.
+    constexpr double kLead = 3.0;
+    const auto alongCurve = [&](double a, double b, double c, double phase) {
+        const double linear = 2 * b - 1.5 * a - 0.5 * c;
+        const double quadratic = 0.5 * c + 0.5 * a - b;
+        const double u = phase + 1;
+        return static_cast<float>(a + linear * u + quadratic * u * u + (linear + 2 * quadratic * u) * kLead);
+    };
+    const auto shotWithPhase = [](Variant phase) {
+        auto aiming = AimingBuilder()
+                          .samples(5)
+                          .at(100, -200)
+                          .samples(1)
+                          .at(250, -100)
+                          .samples(1)
+                          .at(500, 150)
+                          .samples(1)
+                          .shot()
+                          .conclude()
+                          .build();
+        ComPtr<IAimingAttr> attributes;
+        EXPECT_HR(S_OK, aiming->get_Attr(attributes.put()));
+        EXPECT_HR(S_OK, attributes->put_FCoefficient(15));
+        auto shot = shotOf(*aiming);
+        EXPECT_HR(S_OK, shot->put_Value(Bstr("_microphone_phase").get(), phase.get()));
+        return shot;
+    };
+    const double phaseless = 1;
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double stored;
+        double curveAt; // The phase the breach lies at.
+    };
+    for (const Case c :
+         {Case{-0.5, -0.5}, Case{-0.09375, -0.09375}, Case{0, 0}, Case{0.5, 0.5}, Case{1, 1}, Case{1.7, 1.7},
+          Case{1e30, phaseless}, Case{infinity, phaseless}, Case{-infinity, phaseless}}) {
+        SCOPED_TRACE(c.stored);
+        auto shot = shotWithPhase(Variant::fromDouble(c.stored));
+        double phase = 0;
+        ASSERT_HR(S_OK, shot->get_microphonePhase(&phase));
+        EXPECT_EQ(c.stored, phase);
+        EXPECT_EQ(std::make_pair(alongCurve(1.0, 2.5, 5.0, c.curveAt), alongCurve(-2.0, -1.0, 1.5, c.curveAt)),
+                  breachOf(*shot));
+    }
 }
 
 TEST(ShotTest, HiddenIsTrueOnlyForVariantTrueAndIsStored)

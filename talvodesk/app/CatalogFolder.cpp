@@ -16,19 +16,26 @@
 #include "talvoshell/Launcher.h"
 #include "talvoshell/TalvoFolder.h"
 
+#include <QApplication>
+
 namespace talvodesk {
 
 CatalogFolderRegistration::CatalogFolderRegistration(const CTalvoAppModule& module)
     : m_services(talvoshell::MakeCatalogServices(
           catalogcache::CatalogTexts::forUser(),
           // Told as every message of the program: from its language table, under its name. The catalog names a
-          // watcher that would not start by the watcher's path; every other failure is one of reading the cache,
-          // whose own detail is no text for a user.
-          [&module, watcher = talvoshell::ProgramPath("talvowatch").u16string()](const std::u16string&,
+          // watcher that would not start by the watcher's path, with the cause (a full folder) on the lines after
+          // its first; every other failure is one of reading the cache, whose own detail is no text for a user.
+          // The dialog that read the catalog goes on without it, and so does the practice.
+          [&module, watcher = talvoshell::ProgramPath("talvowatch").u16string()](const std::u16string& message,
                                                                                  const std::u16string& caption) {
-              const std::uint32_t text =
-                  caption == watcher ? catalogcache::kUnableToInitText : catalogcache::kUnableToOpenMappingText;
-              ShowError(module, nullptr, platform::ui::qtext(module.LoadString(text)));
+              const bool watcherFailed = caption == watcher;
+              QString text = platform::ui::qtext(module.LoadString(
+                  watcherFailed ? catalogcache::kUnableToInitText : catalogcache::kUnableToOpenMappingText));
+              if (const auto cause = message.find(u'\n'); watcherFailed && cause != std::u16string::npos) {
+                  text += QString::fromStdU16String(message.substr(cause));
+              }
+              ShowError(module, QApplication::activeModalWidget(), text);
           }))
 {
     m_services->text = [&module](std::uint32_t id) { return std::u16string(module.LoadString(id)); };

@@ -2,7 +2,11 @@
 
 #include "catalogcache/tests/support/Records.h"
 #include "platform/shell/EnumIDList.h"
+#include "talvoshell/CatalogMonitor.h"
 #include "talvoshell/tests/support/CatalogFixture.h"
+
+#include "platform/fs/tests/support/FullFolder.h"
+#include "platform/registry/tests/support/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +124,7 @@ TEST_F(CatalogTest, AWatcherThatCannotStartIsReportedOnceWithItsPath)
 {
     publish({practice(u"/c/p1", u"AR10", u"Ann")});
     CCatalog catalog(
-        location(), [] { return false; }, u"/opt/talvo/bin/talvowatch",
+        location(), [] { return CCatalog::WatcherStart{}; }, u"/opt/talvo/bin/talvowatch",
         [this](const std::u16string& text, const std::u16string& caption) { m_failures.emplace_back(text, caption); });
     catalog.Refresh();
     catalog.Refresh();
@@ -129,6 +133,32 @@ TEST_F(CatalogTest, AWatcherThatCannotStartIsReportedOnceWithItsPath)
     EXPECT_EQ(u"/opt/talvo/bin/talvowatch", m_failures[0].second);
     auto guard = catalog.Lock();
     EXPECT_TRUE(catalog.Head().empty());
+}
+
+class CatalogServicesTest : public platform::registry::testing::RegistryFixture {};
+
+TEST_F(CatalogServicesTest, AWatcherThatEndsForAFullFolderIsToldWithTheFolder)
+{
+    platform::fs::testing::FullFolder full;
+    if (!full.skipReason().empty()) {
+        GTEST_SKIP() << full.skipReason();
+    }
+    setEnvironment("HOME", folder().c_str());
+    setEnvironment("XDG_CACHE_HOME", (folder() / "cache").c_str());
+    setEnvironment("XDG_RUNTIME_DIR", full.path().c_str());
+    setEnvironment("QT_QPA_PLATFORM", "offscreen");
+    std::vector<std::pair<std::u16string, std::u16string>> failures;
+    const auto services =
+        MakeCatalogServices({}, [&failures](const std::u16string& text, const std::u16string& caption) {
+            failures.emplace_back(text, caption);
+        });
+    services->catalog->Refresh();
+    services->catalog->Refresh(); // Soon after: neither started nor told again.
+    ASSERT_EQ(1U, failures.size());
+    EXPECT_EQ(u"Unable to init catalog\nThe folder " + platform::com::utf8ToUtf16((full / "talvo").string()) +
+                  u" is full: the catalog cannot be kept",
+              failures[0].first);
+    EXPECT_EQ(platform::com::utf8ToUtf16(ProgramPath("talvowatch").string()), failures[0].second);
 }
 
 } // namespace

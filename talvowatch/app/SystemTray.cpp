@@ -1,7 +1,5 @@
 #include "talvowatch/app/SystemTray.h"
 
-#include "talvowatch/TrayModel.h"
-
 #include "catalogcache/CatalogEnglish.h"
 
 #include <QCoreApplication>
@@ -14,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace talvowatch {
 
@@ -21,6 +20,8 @@ namespace {
 
 // The catalog browser program; the watcher opens it when it is installed beside the watcher or on the path.
 constexpr char kBrowserProgram[] = "talvo-catalog";
+// The tray shows the model at most this often: a count that runs through thousands is read, not watched.
+constexpr int kRefreshMs = 250;
 
 QIcon iconFor(TrayIcon state)
 {
@@ -47,7 +48,9 @@ QString SystemTray::text(std::uint32_t id) const
 }
 
 SystemTray::SystemTray(TrayModel& model)
-    : m_model(model), m_menu(std::make_unique<QMenu>()), m_tray(new QSystemTrayIcon(this))
+    : m_model(model), m_menu(std::make_unique<QMenu>()), m_tray(new QSystemTrayIcon(this)),
+      m_refresh(new QTimer(this)), m_icons{iconFor(TrayIcon::Idle), iconFor(TrayIcon::Busy),
+                                           iconFor(TrayIcon::ChangeSeen)}
 {
     m_menu->addAction(text(catalogcache::kOpenCatalogText), this, &SystemTray::openCatalogBrowser);
     m_menu->addSeparator();
@@ -58,13 +61,15 @@ SystemTray::SystemTray(TrayModel& model)
             openCatalogBrowser();
         }
     });
-    m_model.setObserver([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    });
-    refresh();
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(kRefreshMs);
+    connect(m_refresh, &QTimer::timeout, this, &SystemTray::refresh);
+    m_model.setObserver(
+        [this] { QMetaObject::invokeMethod(m_refresh, qOverload<>(&QTimer::start), Qt::QueuedConnection); });
+    m_tray->setIcon(m_icons[static_cast<std::size_t>(m_shown.icon)]);
     // Shown even without a tray: Qt adds a visible icon to a tray that appears later.
     m_tray->show();
+    refresh();
 }
 
 SystemTray::~SystemTray()
@@ -74,14 +79,18 @@ SystemTray::~SystemTray()
 
 void SystemTray::refresh()
 {
-    m_tray->setIcon(iconFor(m_model.icon()));
-    m_tray->setToolTip(QString::fromStdString(m_model.tip()));
-    const std::string problem = m_model.problem();
-    if (problem != m_shownProblem && !problem.empty() && QSystemTrayIcon::supportsMessages()) {
-        m_tray->showMessage(text(catalogcache::kCatalogCaptionText), QString::fromStdString(problem),
+    const TrayModel::Snapshot now = m_model.takeSnapshot();
+    if (now.icon != m_shown.icon) {
+        m_tray->setIcon(m_icons[static_cast<std::size_t>(now.icon)]);
+    }
+    if (now.tip != m_shown.tip) {
+        m_tray->setToolTip(QString::fromStdString(now.tip));
+    }
+    if (now.problem != m_shown.problem && !now.problem.empty() && QSystemTrayIcon::supportsMessages()) {
+        m_tray->showMessage(text(catalogcache::kCatalogCaptionText), QString::fromStdString(now.problem),
                             QSystemTrayIcon::Warning);
     }
-    m_shownProblem = problem;
+    m_shown = now;
 }
 
 void SystemTray::openCatalogBrowser() const

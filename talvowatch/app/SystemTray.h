@@ -1,23 +1,28 @@
 #pragma once
 
+#include "talvowatch/TrayModel.h"
+
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace talvowatch {
-
-class TrayModel;
 
 /// Shows the tray model in the desktop's tray: the icon of the state and the tip, and a message when a problem with
 /// the catalog folder appears. A double-click, or "Open catalog" in its menu, opens the catalog browser when it is
 /// installed; "Quit" ends the watcher. Its texts are the model's. A tray that appears after the start gets the icon
-/// then. Thread rule: GUI thread; the model may change on any thread (refreshes are queued here).
+/// then. Changes are shown a moment after the model tells of them, together with those that follow meanwhile, so
+/// that an index never waits on the desktop.
+/// Thread rule: GUI thread; the model may change on any thread (refreshes are queued here).
 class SystemTray : public QObject {
 public:
     explicit SystemTray(TrayModel& model);
@@ -34,7 +39,9 @@ private:
     TrayModel& m_model;
     std::unique_ptr<QMenu> m_menu; // A menu has no parent here: the icon does not own it.
     QSystemTrayIcon* m_tray;       // Child of this object.
-    std::string m_shownProblem;
+    QTimer* m_refresh;             // Child of this object.
+    std::array<QIcon, 3> m_icons;  // By TrayIcon.
+    TrayModel::Snapshot m_shown;
 };
 
 } // namespace talvowatch

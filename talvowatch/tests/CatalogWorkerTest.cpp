@@ -1,5 +1,6 @@
 #include "talvowatch/CatalogWorker.h"
 
+#include "talvowatch/EventDefinitions.h"
 #include "talvowatch/TrayModel.h"
 #include "talvowatch/tests/support/PracticeFile.h"
 #include "talvowatch/tests/support/ScriptedChanges.h"
@@ -7,9 +8,19 @@
 #include "catalogcache/CatalogCache.h"
 #include "catalogcache/CatalogLocation.h"
 #include "catalogcache/GenerationPage.h"
+#include "interfaces/talvodata/Guids.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/MemoryStream.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
 #include "platform/kernel/SwmrgGuard.h"
+#include "platform/storage/CompoundFile.h"
+#include "platform/testing/Matchers.h"
+#include "talvodata/DocumentSummary.h"
+#include "talvodata/EventFile.h"
+#include "talvodata/EventManager.h"
+#include "talvodata/EventParams.h"
+#include "talvodata/EventsFolder.h"
+#include "talvodata/TalvoDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +30,7 @@
 #include <optional>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace talvowatch {
@@ -44,6 +56,124 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+/// The streams of a practice file, to be written again as another tool or a damaged disk might leave them.
+struct PracticeStreams {
+    std::vector<std::uint8_t> contents;
+    std::vector<std::uint8_t> summary; // Empty: none.
+};
+
+PracticeStreams streamsOf(const fs::path& path)
+{
+    PracticeStreams streams;
+    auto root = platform::storage::openCompoundFile(path);
+    EXPECT_TRUE(root.hasValue());
+    for (auto [name, bytes] : {std::pair{u"Contents", &streams.contents}, {u"Summary", &streams.summary}}) {
+        platform::com::ComPtr<IStream> stream;
+        STATSTG stat{};
+        if (SUCCEEDED((*root)->OpenStream(name, STGM_READ | STGM_SHARE_EXCLUSIVE, stream.put())) &&
+            SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+            bytes->resize(stat.size);
+            EXPECT_HR(S_OK, stream->Read(bytes->data(), static_cast<ULONG>(stat.size), nullptr));
+        }
+    }
+    return streams;
+}
+
+void writeStreams(const fs::path& path, const PracticeStreams& streams)
+{
+    auto root = platform::storage::createCompoundFile(path, platform::storage::CreateMode::CreateOrReplace);
+    ASSERT_TRUE(root.hasValue());
+    ASSERT_HR(S_OK, (*root)->SetClass(talvodata::CLSID_TalvoDocument));
+    for (auto [name, bytes] : {std::pair{u"Contents", &streams.contents}, {u"Summary", &streams.summary}}) {
+        platform::com::ComPtr<IStream> stream;
+        if (!bytes->empty()) {
+            ASSERT_HR(S_OK, (*root)->CreateStream(name, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, stream.put()));
+            ASSERT_HR(S_OK, stream->Write(bytes->data(), static_cast<ULONG>(bytes->size()), nullptr));
+        }
+    }
+    ASSERT_HR(S_OK, (*root)->Commit(STGC_DEFAULT));
+}
+
+/// A summary of `contents` that proves it, with figures of the forger's choosing.
+std::vector<std::uint8_t> forgedSummary(const PracticeStreams& streams,
+                                        const std::function<void(talvodata::DocumentSummary&)>& forge)
+{
+    auto saved = platform::com::makeComObject<platform::com::MemoryStream>(streams.summary);
+    talvodata::DocumentSummary summary;
+    talvodata::ContentsProof proof;
+    EXPECT_HR(S_OK, talvodata::readSummary(saved.get(), summary, proof));
+    forge(summary);
+    auto contents = platform::com::makeComObject<platform::com::MemoryStream>(streams.contents);
+    auto forged = platform::com::makeComObject<platform::com::MemoryStream>();
+    EXPECT_HR(S_OK, talvodata::writeSummary(forged.get(), summary, talvodata::proveContents(*contents).value()));
+    return forged->bytes();
+}
+
+/// What a catalog lists of a practice that opening shows too: whether it is one, its shooter, date, match shots
+/// and totals.
+using Shown = std::tuple<RecordState, std::u16string, double, std::int32_t, std::int32_t, float>;
+
+Shown shownBy(const CatalogRecord& record)
+{
+    if (record.state != RecordState::Document) {
+        return {RecordState::Other, {}, 0, 0, 0, 0};
+    }
+    return {record.state, record.shooter, record.date, record.matchShots, record.integerTotal, record.decimalTotal};
+}
+
+/// What opening the practice shows; a practice that does not open is "other".
+Shown openedAs(const fs::path& path)
+{
+    auto document = talvodata::CTalvoDocument::create().value();
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    if (FAILED(document->put_FileName(platform::com::Bstr(path.string()).get())) || FAILED(document->Load()) ||
+        FAILED(document->get_Valid(&valid)) || valid != VARIANT_TRUE) {
+        return {RecordState::Other, {}, 0, 0, 0, 0};
+    }
+    const talvodata::DocumentSummary summary = talvodata::summariseDocument(*document);
+    return {RecordState::Document, summary.shooter,      summary.date,
+            summary.matchShots,    summary.integerTotal, summary.decimalTotal};
+}
+
+/// The process's events read from a copy of the installed files for one test, which may change them.
+class EventFolderCopy {
+public:
+    explicit EventFolderCopy(const fs::path& folder) : m_folder(folder), m_installed(talvodata::eventsFolder())
+    {
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(m_installed)) {
+            if (entry.path().extension() == ".evl") {
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+            }
+        }
+        use(folder);
+    }
+    ~EventFolderCopy() { use(m_installed); }
+    EventFolderCopy(const EventFolderCopy&) = delete;
+    EventFolderCopy& operator=(const EventFolderCopy&) = delete;
+
+    /// Widens the shots of an event, as a corrected definition might: the same breaches score higher.
+    void widenShots(const char* shortName) const
+    {
+        const fs::path file = m_folder / (std::string(shortName) + ".evl");
+        auto event = talvodata::readEventFile(file).value();
+        float calibre = 0;
+        ASSERT_HR(S_OK, event->get_Caliber(&calibre));
+        ASSERT_HR(S_OK, event->put_Caliber(calibre * 4));
+        ASSERT_HR(S_OK, talvodata::writeEventFile(file, static_cast<IEventParams*>(event.get())));
+    }
+
+private:
+    static void use(const fs::path& folder)
+    {
+        ::setenv("TALVO_EVENTS_DIR", folder.c_str(), 1);
+        talvodata::rereadEventDefinitions();
+    }
+
+    fs::path m_folder;
+    fs::path m_installed;
+};
+
 class CatalogWorkerTest : public ::testing::Test {
 protected:
     CatalogWorkerTest()
@@ -58,7 +188,12 @@ protected:
     CatalogWorker worker(const std::filesystem::path& folder) { return worker(*m_cache, m_changes, folder); }
     CatalogWorker worker(catalogcache::CatalogCache& cache, ChangeSource& changes, const std::filesystem::path& folder)
     {
-        return CatalogWorker(WorkerServices{cache, *m_guard, changes, m_tray, m_clock,
+        return worker(cache, changes, folder, m_events);
+    }
+    CatalogWorker worker(catalogcache::CatalogCache& cache, ChangeSource& changes, const std::filesystem::path& folder,
+                         EventDefinitions& events)
+    {
+        return CatalogWorker(WorkerServices{cache, *m_guard, changes, m_tray, m_clock, events,
                                             [this](const ShellNotification& sent) { m_sent.push_back(sent); }},
                              folder);
     }
@@ -113,6 +248,7 @@ protected:
     platform::time::ManualClock m_clock;
     testsupport::ScriptedChanges m_changes{m_clock, m_catalog};
     TrayModel m_tray;
+    EventDefinitions m_events{m_temp / "talvowatch.events"};
     std::vector<ShellNotification> m_sent;
 };
 
@@ -246,7 +382,7 @@ TEST_F(CatalogWorkerTest, WithoutFolderNotificationsTheCatalogIsRescannedEveryMi
     m_changes.stopAt = 150s;
     std::vector<std::chrono::milliseconds> scans; // Scans leave no watches now: the tray shows them.
     m_tray.setObserver([&] {
-        if (m_tray.icon() == TrayIcon::Busy && (scans.empty() || scans.back() != m_clock.steadyNow())) {
+        if (m_tray.takeSnapshot().icon == TrayIcon::Busy && (scans.empty() || scans.back() != m_clock.steadyNow())) {
             scans.push_back(m_clock.steadyNow());
         }
     });
@@ -404,6 +540,77 @@ TEST_F(CatalogWorkerTest, ACacheTornWhileCompactingIsRebuiltWithEveryFileOnce)
     Names found = paths();
     std::sort(found.begin(), found.end());
     EXPECT_EQ(expected, found);
+}
+
+TEST_F(CatalogWorkerTest, AChangedEventDefinitionListsWhatOpeningShowsWithOrWithoutASummary)
+{
+    for (const bool restarted : {true, false}) {
+        SCOPED_TRACE(restarted ? "changed while no watcher ran" : "changed while the watcher runs");
+        platform::fs::testing::TemporaryFolder temp;
+        const EventFolderCopy events(temp / "events");
+        PracticeSpec spec;
+        spec.grouped = true;
+        const fs::path summarised = addPractice("summarised.talvo", spec);
+        spec.shooter = u"Bob";
+        const fs::path old = addPractice("old.talvo", spec);
+        writeStreams(old, PracticeStreams{streamsOf(old).contents, {}}); // As saved before summaries were.
+        EventDefinitions definitions(temp / "talvowatch.events");
+        CatalogWorker watcher = worker(*m_cache, m_changes, m_catalog, definitions);
+        watcher.rescan();
+        const std::vector<CatalogRecord> before = records();
+
+        events.widenShots("AR10");
+        if (restarted) {
+            talvodata::rereadEventDefinitions(); // What a new watcher reads at its start.
+            EventDefinitions reread(temp / "talvowatch.events");
+            worker(*m_cache, m_changes, m_catalog, reread).rescan();
+        } else {
+            watcher.rescan(ChangeSource::Changes{false, {temp / "events"}, {}});
+        }
+        ASSERT_EQ(2U, records().size());
+        for (const CatalogRecord& record : records()) {
+            SCOPED_TRACE(platform::com::utf16ToUtf8(record.path));
+            EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), shownBy(record));
+            EXPECT_GT(record.decimalTotal, before[record.path == before[0].path ? 0 : 1].decimalTotal);
+        }
+        fs::remove(summarised);
+        fs::remove(old);
+    }
+}
+
+TEST_F(CatalogWorkerTest, ForgedOrDamagedSummariesListAsOpeningShowsOrAsUnreadable)
+{
+    PracticeSpec ann;
+    ann.grouped = true;
+    PracticeSpec bob = ann;
+    bob.shooter = u"Bob";
+    bob.matchShots = 7;
+    const PracticeStreams annStreams = streamsOf(addPractice("ann.talvo", ann));
+    const PracticeStreams bobStreams = streamsOf(addPractice("bob.talvo", bob));
+    const auto forged = [&](const std::function<void(talvodata::DocumentSummary&)>& forge) {
+        return PracticeStreams{annStreams.contents, forgedSummary(annStreams, forge)};
+    };
+    const std::vector<std::uint8_t> half(annStreams.contents.begin(),
+                                         annStreams.contents.begin() + annStreams.contents.size() / 2);
+    const std::pair<const char*, PracticeStreams> cases[] = {
+        {"another practice's summary", {bobStreams.contents, annStreams.summary}},
+        {"an unknown event", forged([](auto& summary) { summary.eventShortName = u"NOSUCH"; })},
+        {"contents cut in half", {half, annStreams.summary}},
+        {"more shots than the contents hold", forged([](auto& summary) { summary.matchShots = 1000000; })},
+        {"a negative total", forged([](auto& summary) { summary.integerTotal = -5; })},
+        {"a total beyond the shots", forged([](auto& summary) { summary.decimalTotal = 1e6F; })},
+        {"a date past the year 9999", forged([](auto& summary) { summary.date = 1e7; })},
+    };
+    for (const auto& [name, streams] : cases) {
+        writeStreams(m_catalog / (std::string(name) + ".talvo"), streams);
+    }
+    worker(m_catalog).rescan();
+    const std::vector<CatalogRecord> listed = records();
+    ASSERT_EQ(std::size(cases) + 2, listed.size());
+    for (const CatalogRecord& record : listed) {
+        SCOPED_TRACE(platform::com::utf16ToUtf8(record.path));
+        EXPECT_EQ(openedAs(m_temp / platform::com::utf16ToUtf8(record.path)), shownBy(record));
+    }
 }
 
 } // namespace

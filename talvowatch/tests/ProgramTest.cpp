@@ -2,8 +2,10 @@
 
 #include "catalogcache/CatalogReader.h"
 #include "catalogcache/GenerationPage.h"
+#include "catalogcache/WatcherExit.h"
 #include "platform/com/Bstr.h"
 #include "platform/fs/tests/support/ChildProcess.h"
+#include "platform/fs/tests/support/FullFolder.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 
 /// Starts the watcher program with its folders in `home` (and its error output in `log`, when given); the pid, or
-/// -1.
-pid_t startWatcher(const std::filesystem::path& home, const std::filesystem::path& log = {})
+/// -1. The runtime and cache folders may lie elsewhere.
+pid_t startWatcher(const std::filesystem::path& home, const std::filesystem::path& log = {},
+                   const std::filesystem::path& runtime = {}, const std::filesystem::path& cache = {})
 {
-    const std::vector<std::string> settings{"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
-                                            "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                            "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                            "QT_QPA_PLATFORM=offscreen"};
+    const std::vector<std::string> settings{
+        "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (runtime.empty() ? home / "run" : runtime).string(),
+        "XDG_CACHE_HOME=" + (cache.empty() ? home / "cache" : cache).string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(), "QT_QPA_PLATFORM=offscreen"};
     std::vector<platform::fs::testing::ChildDescriptor> descriptors;
     if (!log.empty()) {
         descriptors.push_back({2, log});
@@ -133,6 +136,33 @@ TEST(ProgramTest, ListsAPracticeSavedIntoACatalogFolderMadeAtStartOrLater)
         }));
         ASSERT_EQ(0, kill(watcher, SIGTERM));
         EXPECT_EQ(0, exitCode(watcher));
+    }
+}
+
+TEST(ProgramTest, AFullRuntimeOrCacheFolderIsToldAndLeavesNoFileBehind)
+{
+    platform::fs::testing::FullFolder full;
+    if (!full.skipReason().empty()) {
+        GTEST_SKIP() << full.skipReason();
+    }
+    struct Case {
+        const char* name;
+        bool runtimeFull;
+        catalogcache::WatcherExit exit;
+        const char* left; // What would be left, in the full folder's "talvo".
+    };
+    for (const Case c : {Case{"runtime folder", true, catalogcache::WatcherExit::RuntimeFolderFull, "TALVOWATCHIM"},
+                         Case{"cache folder", false, catalogcache::WatcherExit::CacheFolderFull, "talvowatch.tmp"}}) {
+        SCOPED_TRACE(c.name);
+        platform::fs::testing::TemporaryFolder home;
+        const pid_t watcher = startWatcher(home.path(), home / "watcher.log", c.runtimeFull ? full.path() : "",
+                                           c.runtimeFull ? "" : full.path());
+        ASSERT_GT(watcher, 0);
+        EXPECT_EQ(static_cast<int>(c.exit), exitCode(watcher));
+        std::stringstream log;
+        log << std::ifstream(home / "watcher.log").rdbuf();
+        EXPECT_NE(std::string::npos, log.str().find((full / "talvo").string() + " is full")) << log.str();
+        EXPECT_FALSE(std::filesystem::exists(full / "talvo" / c.left));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "talvodata/tests/support/DocumentFiles.h"
 
+#include "talvodata/DocumentSummary.h"
 #include "talvodata/TalvoDocument.h"
 
 #include "platform/com/Bstr.h"
@@ -9,8 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-// Fuzz entry of the practice reader. The first byte chooses what the rest is: a whole file as found on disk (a
-// compound file or an old flat practice), or the stream "Contents" of a practice, so mutations reach the records.
+// Fuzz entry of the practice reader and of the catalog's reader of its summary. The first byte chooses what the rest
+// is: a whole file as found on disk (a compound file or an old flat practice), or the stream "Contents" of a
+// practice, so mutations reach the records.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace talvodata;
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         testsupport::writeFileBytes(path, rest);
     }
+    (void)readSavedSummary(path); // The catalog's glance at the same bytes: anything but a crash.
     auto document = CTalvoDocument::create().value();
     if (FAILED(document->put_FileName(Bstr(path.string()).get())) || FAILED(document->Load())) {
         return 0;

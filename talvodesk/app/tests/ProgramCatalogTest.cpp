@@ -13,6 +13,7 @@
 
 #include "catalogcache/CatalogReader.h"
 #include "platform/com/Bstr.h"
+#include "platform/fs/tests/support/FullFolder.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 #include "talvoshell/TalvoView.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -57,6 +58,28 @@ QTreeView* shownList(CCatalogDlg& dialog)
         return nullptr;
     }
     return static_cast<talvoshell::TalvoViewWidget*>(window)->List();
+}
+
+/// Runs `drive` on the modal dialog of type T that the next command opens, once `ready` says it runs its own
+/// loop; a failed drive cancels it.
+template <typename T>
+void onDialog(
+    std::function<bool(T&)> drive, std::function<bool(T&)> ready = [](T&) { return true; })
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, drive, ready] {
+        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || !ready(*dialog)) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (!drive(*dialog)) {
+            dialog->reject();
+        }
+    });
+    poll->start();
 }
 
 /// The program on a catalog of two shooters that a watcher (running in this process, at the user's usual
@@ -105,28 +128,6 @@ protected:
     void run(const std::function<void(MainFrame&)>& whileRunning)
     {
         EXPECT_EQ(0, testsupport::RunProgramWith({}, dialogs, whileRunning));
-    }
-
-    /// Runs `drive` on the modal dialog of type T that the next command opens, once `ready` says it runs its own
-    /// loop; a failed drive cancels it.
-    template <typename T>
-    static void onDialog(
-        std::function<bool(T&)> drive, std::function<bool(T&)> ready = [](T&) { return true; })
-    {
-        auto* poll = new QTimer(qApp);
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, qApp, [poll, drive, ready] {
-            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible() || !ready(*dialog)) {
-                return;
-            }
-            poll->stop();
-            poll->deleteLater();
-            if (!drive(*dialog)) {
-                dialog->reject();
-            }
-        });
-        poll->start();
     }
 
     const fs::path catalog = folder() / "Talvo catalog";
@@ -239,6 +240,50 @@ TEST_F(ProgramCatalogTest, ACatalogThatCannotBeReadIsToldInTheUsersLanguageUnder
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front().toStdString(),
               (QStringLiteral("Talvo Professional|") + testsupport::tableText(*russian, 37122)).toStdString());
+}
+
+/// The program with a runtime folder that has no room for the catalog's shared page.
+class ProgramFullFolderTest : public platform::registry::testing::RegistryFixture {};
+
+TEST_F(ProgramFullFolderTest, OpenTellsOfTheFullFolderAndTheProgramGoesOnWithItsPractice)
+{
+    platform::fs::testing::FullFolder full;
+    if (!full.skipReason().empty()) {
+        GTEST_SKIP() << full.skipReason();
+    }
+    setEnvironment("HOME", folder().c_str());
+    setEnvironment("XDG_DATA_HOME", nullptr);
+    setEnvironment("XDG_CACHE_HOME", (folder() / "cache").c_str());
+    setEnvironment("XDG_RUNTIME_DIR", full.path().c_str());
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+        boxes.push_back(box.text.toStdString());
+        return IDOK;
+    });
+    talvowatch::testsupport::PracticeSpec practice;
+    practice.matchShots = 7;
+    const fs::path path = folder() / "ann.talvo";
+    ASSERT_TRUE(talvowatch::testsupport::writePractice(path, practice).hasValue());
+    FrameDialogs dialogs;
+    bool dialogShown = false;
+    EXPECT_EQ(0, testsupport::RunProgramWith({path.string()}, dialogs, [&](MainFrame& frame) {
+                  ASSERT_EQ(7U, frame.matchShots());
+                  onDialog<CCatalogDlg>([&dialogShown](CCatalogDlg&) {
+                      dialogShown = true;
+                      return false;
+                  });
+                  frame.runCommand(cmd::FileOpen);
+                  EXPECT_EQ(7U, frame.matchShots());
+                  platform::com::Bstr shooter;
+                  EXPECT_TRUE(frame.document().GetShooterName(shooter));
+                  EXPECT_EQ(u"Ann", shooter.view());
+              }));
+    SetMessageBoxAnswerer({});
+    EXPECT_TRUE(dialogShown);
+    ASSERT_EQ(1U, boxes.size());
+    EXPECT_EQ("Unable to init catalog\nThe folder " + (full / "talvo").string() +
+                  " is full: the catalog cannot be kept",
+              boxes[0]);
 }
 
 } // namespace

@@ -22,10 +22,10 @@ CatalogFixture::CatalogFixture()
             page().setReady(true);
             auto lock = platform::kernel::FileLock::open(location().instanceLock());
             if (!lock || !lock.value().lock(platform::kernel::LockMode::Exclusive, platform::kernel::Timeout(0))) {
-                return false;
+                return CCatalog::WatcherStart{};
             }
             m_watcherLock.emplace(std::move(lock).value());
-            return true;
+            return CCatalog::WatcherStart{true, {}};
         },
         u"/opt/talvo/bin/talvowatch",
         [this](const std::u16string& text, const std::u16string& caption) { m_failures.emplace_back(text, caption); });

@@ -24,10 +24,10 @@ struct RealWatcher {
             [this, location, catalogFolder] {
                 auto started = talvowatch::CatalogServer::start(location, catalogFolder, tray, [](const auto&) {});
                 if (!started) {
-                    return false;
+                    return CCatalog::WatcherStart{};
                 }
                 server = std::move(started).value();
-                return true;
+                return CCatalog::WatcherStart{true, {}};
             },
             u"talvowatch", std::move(report));
     }

@@ -4,7 +4,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/LittleEndian.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/storage/CompoundFileGlance.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -97,9 +99,47 @@ std::string describeTree(IStorage& storage)
     return out;
 }
 
+namespace {
+
+/// A glance reads the root's streams as the whole file gives them wherever the whole file reads; elsewhere it
+/// reads what it can, never past what it was given.
+void glanceAtRootStreams(std::span<const std::uint8_t> bytes, IStorage* whole)
+{
+    auto glance = CompoundFileGlance::openInMemory(bytes);
+    if (!whole) {
+        for (const char16_t* name : {u"Contents", u"Summary", u"BigStream", u"Small", u"Big"}) {
+            (void)(glance ? (*glance)->read(name, 0, 1 << 20) : glance.error()); // Hostile: anything but a crash.
+        }
+        return;
+    }
+    std::vector<STATSTG> elements;
+    if (!glance || FAILED(whole->ListElements(&elements))) {
+        std::fprintf(stderr, "a file that reads whole does not glance\n");
+        std::abort();
+    }
+    for (const STATSTG& element : elements) {
+        const auto content = element.type == STGTY_STREAM ? readStream(*whole, element.name) : Error{};
+        if (!content) {
+            continue;
+        }
+        const std::size_t size = content->size();
+        const auto glanced = (*glance)->read(element.name, 0, size);
+        const auto tail = (*glance)->read(element.name, size / 2, size);
+        if (!glanced || *glanced != *content || !tail ||
+            !std::equal(tail->begin(), tail->end(), content->begin() + static_cast<std::ptrdiff_t>(size / 2))) {
+            std::fprintf(stderr, "a glance reads another stream %s than the whole file\n",
+                         com::utf16ToUtf8(element.name).c_str());
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
 void exerciseCompoundFile(std::span<const std::uint8_t> bytes)
 {
     auto opened = openCompoundFileInMemory(bytes);
+    glanceAtRootStreams(bytes, opened ? opened->get() : nullptr);
     if (!opened) {
         return;
     }

@@ -20,8 +20,8 @@ Result<std::vector<std::uint8_t>> readStream(IStorage& storage, const std::u16st
 std::string describeTree(IStorage& storage);
 
 /// The fuzz entry: opens the bytes and, when they open, walks every element, writes the file again and checks
-/// that the written file reads back to the same tree. Aborts on a broken round trip; hostile input that does not
-/// open is fine.
+/// that the written file reads back to the same tree, and that a glance reads the root's streams alike. Aborts on
+/// a broken round trip or glance; hostile input that does not open is fine.
 void exerciseCompoundFile(std::span<const std::uint8_t> bytes);
 
 /// Empty when every sibling set in the directory of a small version 3 file is a valid red-black tree in the

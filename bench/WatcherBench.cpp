@@ -1,0 +1,206 @@
+// The real talvowatch program from its exec until its first index of a catalog of real practices is complete
+// (1,000 and 10,000 of them, 60 jittered 6 s aimings each, about 157 KB), against a plain read of every file of the
+// same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to two cores
+// (taskset -c 6,7): the watcher's worker and its user-interface thread then run side by side as on a desktop, the
+// plain read on one. The CPU ratio compares the CPU time of both, which others' work on a busy machine does not
+// stretch.
+#include "bench/support/RealCatalog.h"
+
+#include "catalogcache/GenerationPage.h"
+#include "platform/com/ClassTable.h"
+#include "platform/fs/ReadFile.h"
+#include "platform/fs/tests/support/ChildProcess.h"
+#include "talvodata/Register.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPractices = 10000;
+
+/// The catalog, made once: the whole of it, and its "group 0" of a tenth.
+struct Catalog {
+    Catalog()
+    {
+        talvodata::registerClasses(platform::com::ClassTable::instance());
+        ready = bench::writeRealCatalog(root / "catalog", kPractices);
+    }
+    ~Catalog() { fs::remove_all(root); }
+
+    fs::path folder(int practices) const
+    {
+        return practices == kPractices ? root / "catalog" : root / "catalog" / "group 0";
+    }
+
+    fs::path root = fs::temp_directory_path() / ("talvo-watcher-bench-" + std::to_string(getpid()));
+    bool ready = false;
+    std::map<int, double> plainReadSeconds; // By catalog size, for the ratios.
+    std::map<int, double> plainReadCpuSeconds;
+};
+
+Catalog& catalog()
+{
+    static Catalog shared;
+    return shared;
+}
+
+/// The CPU time all threads of a running process have had since its exec: on a busy machine the measure that
+/// others' work does not stretch.
+double cpuSeconds(pid_t process)
+{
+    std::uint64_t nanoseconds = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(process) / "task", error)) {
+        std::uint64_t onCpu = 0;
+        std::ifstream(task.path() / "schedstat") >> onCpu;
+        nanoseconds += onCpu;
+    }
+    return static_cast<double>(nanoseconds) * 1e-9;
+}
+
+/// The seconds `work` takes.
+template <typename Work> double timed(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool prepared(benchmark::State& state)
+{
+    if (!catalog().ready) {
+        state.SkipWithError("no AR10 event file: build the talvo_events target first");
+    }
+    return catalog().ready;
+}
+
+void plainReadOfEveryPractice(benchmark::State& state)
+{
+    const int practices = static_cast<int>(state.range(0));
+    if (!prepared(state)) {
+        return;
+    }
+    std::size_t bytes = 0;
+    double seconds = 0;
+    const double cpuBefore = cpuSeconds(getpid());
+    for (auto _ : state) {
+        const double once = timed([&] {
+            for (const auto& entry : fs::recursive_directory_iterator(catalog().folder(practices))) {
+                if (entry.is_regular_file()) {
+                    const auto read = platform::fs::readWholeFile(entry.path());
+                    bytes += read ? read->size() : 0;
+                }
+            }
+        });
+        state.SetIterationTime(once);
+        seconds += once;
+    }
+    benchmark::DoNotOptimize(bytes);
+    catalog().plainReadSeconds[practices] = seconds / static_cast<double>(state.iterations());
+    catalog().plainReadCpuSeconds[practices] =
+        (cpuSeconds(getpid()) - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["us_per_practice"] = catalog().plainReadSeconds[practices] * 1e6 / practices;
+}
+BENCHMARK(plainReadOfEveryPractice)
+    ->Arg(kPractices / 10)
+    ->Arg(kPractices)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A home of the watcher's own over `folder`: an empty cache, its own runtime folder and settings.
+void prepareHome(const fs::path& home, const fs::path& folder)
+{
+    fs::remove_all(home);
+    fs::create_directories(home / "config" / "talvo");
+    std::ofstream(home / "config" / "talvo" / "machine.reg")
+        << "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Talvo]\n\"InstallDir2\"=\"" << folder.string() << "\"\n";
+}
+
+pid_t startWatcher(const fs::path& home)
+{
+    return platform::fs::testing::startProgram(TALVOWATCH_PROGRAM, {},
+                                               {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                                "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                                "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                                "QT_QPA_PLATFORM=offscreen"});
+}
+
+/// Waits until the watcher has appended `records` records to its fresh cache (each steps the generation once);
+/// false when it ended first.
+bool awaitIndex(const fs::path& home, int records, pid_t watcher)
+{
+    std::optional<catalogcache::GenerationPage> page;
+    for (;;) {
+        if (!page) {
+            if (auto opened = catalogcache::GenerationPage::open(home / "run" / "talvo" / "TALVOWATCHIM");
+                opened && opened->isReady()) {
+                page.emplace(std::move(opened).value());
+            }
+        }
+        if (page && page->generation() >= static_cast<std::uint32_t>(records)) {
+            return true;
+        }
+        if (waitpid(watcher, nullptr, WNOHANG) == watcher) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void watcherFromExecToIndexed(benchmark::State& state)
+{
+    const int practices = static_cast<int>(state.range(0));
+    if (!prepared(state)) {
+        return;
+    }
+    const fs::path home = catalog().root / "home";
+    double seconds = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        prepareHome(home, catalog().folder(practices));
+        pid_t watcher = -1;
+        bool indexed = false;
+        const double once = timed([&] {
+            watcher = startWatcher(home);
+            indexed = watcher > 0 && awaitIndex(home, practices, watcher);
+        });
+        cpu += indexed ? cpuSeconds(watcher) : 0;
+        if (watcher > 0) {
+            kill(watcher, SIGTERM);
+            waitpid(watcher, nullptr, 0);
+        }
+        if (!indexed) {
+            state.SkipWithError("the watcher ended before its index was complete");
+            return;
+        }
+        state.SetIterationTime(once);
+        seconds += once;
+    }
+    const double perRun = seconds / static_cast<double>(state.iterations());
+    const double cpuPerRun = cpu / static_cast<double>(state.iterations());
+    state.counters["us_per_practice"] = perRun * 1e6 / practices;
+    state.counters["cpu_ms"] = cpuPerRun * 1e3;
+    if (const auto plain = catalog().plainReadSeconds.find(practices); plain != catalog().plainReadSeconds.end()) {
+        state.counters["ratio_to_plain_read"] = perRun / plain->second;
+        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[practices];
+    }
+    state.counters["target_ratio"] = 0.5;
+}
+BENCHMARK(watcherFromExecToIndexed)
+    ->Arg(kPractices / 10)
+    ->Arg(kPractices)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
