@@ -90,7 +90,7 @@ void AimingSession::addPoint(LONG x, LONG y)
 
 void AimingSession::addInvalidPoint()
 {
-    (void)m_trace->AddInvalid();
+    (void)m_trace->AddInvalid(); // As _Add: the trace is writable until the aiming concludes.
     ++m_pendingPoints;
 }
 
@@ -174,13 +174,13 @@ bool AimingSession::conclude()
         const LONG minimum = minShotsPerAiming(m_host.subDevice(m_subDevice));
         while (m_shotCount < minimum) {
             const LONG before = m_shotCount;
-            (void)addShot(VARIANT_TRUE);
+            (void)addShot(VARIANT_TRUE); // Whether the count moved is all the loop needs.
             if (m_shotCount == before) {
                 break; // The event's maximum is below its minimum.
             }
         }
     }
-    (void)m_trace->put_ReadOnly(VARIANT_TRUE);
+    (void)m_trace->put_ReadOnly(VARIANT_TRUE); // Setting it on a writable trace cannot fail.
     m_model.FlushCoordinates();
     m_host.fireConcludeAiming(m_subDevice, aiming.get());
     release();
