@@ -128,8 +128,8 @@ void TargetMouseBinding::zoomToPoint(Point plane)
     }
     float width = 0.0f;
     float height = 0.0f;
-    (void)state.targetParams->get_FormWidth(&width); // An unreadable form limits nothing more.
-    (void)state.targetParams->get_FormHeight(&height);
+    (void)state.targetParams->get_FormWidth(&width);   // An unreadable form limits nothing more.
+    (void)state.targetParams->get_FormHeight(&height); // As above.
     const float radius = std::min(std::hypot(x, y), std::max(width, height) / 2.0f);
     // A square below the smallest zoom keeps the view.
     (void)m_access.target.ZoomTo(-radius, -radius, 2.0f * radius, 2.0f * radius);
@@ -138,7 +138,7 @@ void TargetMouseBinding::zoomToPoint(Point plane)
 
 void TargetMouseBinding::refresh()
 {
-    (void)m_access.target.Refresh();
+    (void)m_access.target.Refresh(); // Always S_OK.
 }
 
 void TargetMouseBinding::setCursor(MouseCursor cursor)

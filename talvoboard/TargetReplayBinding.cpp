@@ -42,7 +42,7 @@ float TargetReplayBinding::headingLength() const
 
 void TargetReplayBinding::refresh()
 {
-    (void)m_access.target.Refresh();
+    (void)m_access.target.Refresh(); // Always S_OK.
 }
 
 void TargetReplayBinding::drawIncrement(const std::function<void(TargetPainter&)>& draw)

@@ -302,8 +302,8 @@ HRESULT CTalvoDocument::Save()
     const platform::Status written = platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::Replace);
     // A save that fails leaves the file as it found it, its read-only mark too.
     if (!written && wasReadOnly) {
-        (void)toHresult(
-            platform::fs::setReadOnly(path, platform::fs::ReadOnly::Yes)); // Logged; the save's failure stands.
+        // Logged; the save's failure stands.
+        (void)toHresult(platform::fs::setReadOnly(path, platform::fs::ReadOnly::Yes));
     }
     return toHresult(written);
 }

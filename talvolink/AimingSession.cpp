@@ -6,9 +6,11 @@
 #include "interfaces/talvodata/Guids.h"
 #include "interfaces/talvodata/IShot.h"
 #include "platform/com/ClassTable.h"
+#include "platform/com/Result.h"
 #include "platform/time/Clock.h"
 
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace talvolink {
@@ -90,7 +92,7 @@ void AimingSession::addPoint(LONG x, LONG y)
 
 void AimingSession::addInvalidPoint()
 {
-    (void)m_trace->AddInvalid();
+    (void)m_trace->AddInvalid(); // As _Add: the trace is writable until the aiming concludes.
     ++m_pendingPoints;
 }
 
@@ -148,6 +150,9 @@ ComPtr<IShot> AimingSession::addShot(VARIANT_BOOL missed, std::optional<double> 
     const HRESULT added =
         microphonePhase ? aiming->AddShot2(missed, *microphonePhase, shot.put()) : aiming->AddShot(missed, shot.put());
     if (FAILED(added) || !shot) {
+        // No sink hears of a shot the aiming refused, so the log is the only trace of it.
+        (void)platform::reportFailure(platform::Error{FAILED(added) ? added : E_UNEXPECTED,
+                                                      "the aiming refused shot " + std::to_string(m_shotCount)});
         return nullptr;
     }
     const DATE now = m_host.clock().wallNow();
@@ -174,13 +179,13 @@ bool AimingSession::conclude()
         const LONG minimum = minShotsPerAiming(m_host.subDevice(m_subDevice));
         while (m_shotCount < minimum) {
             const LONG before = m_shotCount;
-            (void)addShot(VARIANT_TRUE);
+            (void)addShot(VARIANT_TRUE); // A refused shot is logged there; the count tells the loop to go on.
             if (m_shotCount == before) {
                 break; // The event's maximum is below its minimum.
             }
         }
     }
-    (void)m_trace->put_ReadOnly(VARIANT_TRUE);
+    (void)m_trace->put_ReadOnly(VARIANT_TRUE); // Setting it on a writable trace cannot fail.
     m_model.FlushCoordinates();
     m_host.fireConcludeAiming(m_subDevice, aiming.get());
     release();

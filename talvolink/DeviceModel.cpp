@@ -296,7 +296,7 @@ void CGenericTalvo::reconnect()
     settings.parity = platform::serial::Parity::None;
     settings.stopBits = StopBits();
     (void)m_port->setSettings(settings); // A port that refuses them shows up as silence (Timeout events).
-    (void)m_port->purge(platform::serial::PurgeQueue::Input);
+    (void)m_port->purge(platform::serial::PurgeQueue::Input); // Stale bytes are dropped by framing anyway.
     resetRing();
     Reconfigure();
     setLineUp(Start());

@@ -119,8 +119,8 @@ HRESULT CatalogWindow::BrowseObject(LPCITEMIDLIST pidl, UINT wFlags)
 void CatalogWindow::ReleaseView()
 {
     if (m_view) {
-        (void)m_view->GetCurrentInfo(&m_settings);
-        (void)m_view->DestroyViewWindow();
+        (void)m_view->GetCurrentInfo(&m_settings); // Fails only for a null pointer.
+        (void)m_view->DestroyViewWindow();         // Always S_OK.
         m_view.reset();
     }
 }

@@ -107,7 +107,7 @@ CTalvoView::CTalvoView(ComPtr<CTalvoFolder> folder)
 
 CTalvoView::~CTalvoView()
 {
-    (void)DestroyViewWindow();
+    (void)DestroyViewWindow(); // Always S_OK.
 }
 
 HRESULT CTalvoView::GetWindow(HWND* phwnd)
@@ -147,7 +147,8 @@ HRESULT CTalvoView::CreateViewWindow(IShellView*, const FOLDERSETTINGS* pfs, ISh
     (void)psb->QueryInterface(ICommDlgBrowser::kIid, m_dialog.putVoid()); // A plain browser has none.
     m_widget = new TalvoViewWidget(*this, m_model.get(), parent);
     m_notify = SHChangeNotifyRegister(m_folder->FolderIdList(), false, kViewEvents,
-                                      [this](LONG, LPCITEMIDLIST) { (void)Refresh(); });
+                                      [this](LONG, LPCITEMIDLIST) { (void)Refresh(); }); // Always S_OK.
+    // As above.
     (void)Refresh();
     m_widget->show();
     *phWnd = m_widget.data();
@@ -210,10 +211,11 @@ void CTalvoView::Activate()
     ItemIdPtr item(ILClone(m_model->Item(rows.front())));
     ULONG attributes = 0;
     const LPCITEMIDLIST items[] = {item.get()};
+    // A vanished item reads as no folder, and opening it then does nothing.
     (void)m_folder->GetAttributesOf(1, items, &attributes);
     if ((attributes & SFGAO_FOLDER) != 0) {
         if (m_browser) {
-            (void)m_browser->BrowseObject(item.get(), SBSP_RELATIVE);
+            (void)m_browser->BrowseObject(item.get(), SBSP_RELATIVE); // Fails only for a null item.
         }
         return;
     }
@@ -221,14 +223,14 @@ void CTalvoView::Activate()
     if (ComPtr<CContextMenu> menu = CContextMenu::Create(m_folder->SharedServices(), absolute.get())) {
         CMINVOKECOMMANDINFO open;
         open.lpVerb = "open";
-        (void)menu->InvokeCommand(&open);
+        (void)menu->InvokeCommand(&open); // A verb by name always opens.
     }
 }
 
 void CTalvoView::SelectionChanged()
 {
     if (m_dialog) {
-        (void)m_dialog->OnStateChange(this, CDBOSC_SELCHANGE);
+        (void)m_dialog->OnStateChange(this, CDBOSC_SELCHANGE); // The dialog's answer is advisory.
     }
 }
 
@@ -238,9 +240,10 @@ ComPtr<IContextMenu> CTalvoView::ContextMenu()
     const std::vector<int> rows = m_widget ? m_widget->SelectedRows() : std::vector<int>();
     if (!rows.empty()) {
         const LPCITEMIDLIST items[] = {m_model->Item(rows.front())};
+        // Null on failure: no menu.
         (void)m_folder->GetUIObjectOf(m_widget, 1, items, IContextMenu::kIid, nullptr, menu.putVoid());
     } else {
-        (void)m_folder->CreateViewObject(m_widget, IContextMenu::kIid, menu.putVoid());
+        (void)m_folder->CreateViewObject(m_widget, IContextMenu::kIid, menu.putVoid()); // As above.
     }
     return menu;
 }

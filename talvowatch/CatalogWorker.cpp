@@ -129,7 +129,7 @@ void CatalogWorker::makeFolder()
     }
     std::string text = utf16ToUtf8(m_services.tray.texts().format(
         catalogcache::kFolderProblemText, {utf8ToUtf16(m_folder.string()), utf8ToUtf16(error.message())}));
-    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, text});
+    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, text}); // Logged; the tray shows it.
     m_services.tray.setProblem(std::move(text));
 }
 
@@ -387,7 +387,7 @@ void CatalogWorker::watch(const std::filesystem::path& folder)
         if (watched.code() == STG_E_PATHNOTFOUND) {
             return; // The folder went away: whoever lists it finds that.
         }
-        (void)platform::reportFailure(watched.error());
+        (void)platform::reportFailure(watched.error()); // Logged; periodic rescans stand in for the watch.
         m_periodic = true;
         m_services.tray.setPeriodicRescan(true);
     }

@@ -26,7 +26,7 @@ public:
         if (riid == IUnknown::kIid) {
             *ppvObject = static_cast<IUnknown*>(static_cast<PrimaryInterface*>(this));
         } else {
-            (void)(findInterface<Interfaces>(riid, ppvObject) || ...);
+            (void)(findInterface<Interfaces>(riid, ppvObject) || ...); // The first match ends the search.
         }
         if (!*ppvObject) {
             return queryExtraInterface(riid, ppvObject);

@@ -91,8 +91,9 @@ void ConnectionPoint::fire(DISPID dispId, std::vector<Variant> arguments) const
         params.rgvarg = reversed.data();
         params.cArgs = static_cast<UINT>(reversed.size());
         Variant result;
+        // A failing sink must not keep the event from the others.
         (void)sink->Invoke(dispId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result.put(), nullptr,
-                           nullptr); // A failing sink must not keep the event from the others.
+                           nullptr);
     }
 }
 

@@ -45,25 +45,39 @@ private:
 /// Holds the writer side for its scope, waiting as long as it takes.
 class WriteLock {
 public:
-    explicit WriteLock(SwmrgGuard& guard) : m_guard(guard) { (void)m_guard.WaitToWrite(kWaitForever); }
-    ~WriteLock() { m_guard.DoneWriting(); }
+    explicit WriteLock(SwmrgGuard& guard) : m_guard(guard), m_held(m_guard.WaitToWrite(kWaitForever)) {}
+    ~WriteLock()
+    {
+        // A side never taken (the kernel refused the file lock) is not given back: that would free another's.
+        if (m_held) {
+            m_guard.DoneWriting();
+        }
+    }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
 private:
     SwmrgGuard& m_guard;
+    const bool m_held;
 };
 
 /// Holds the reader side for its scope, waiting as long as it takes.
 class ReadLock {
 public:
-    explicit ReadLock(SwmrgGuard& guard) : m_guard(guard) { (void)m_guard.WaitToRead(kWaitForever); }
-    ~ReadLock() { m_guard.DoneReading(); }
+    explicit ReadLock(SwmrgGuard& guard) : m_guard(guard), m_held(m_guard.WaitToRead(kWaitForever)) {}
+    ~ReadLock()
+    {
+        // As for the writer: giving back a side never taken would upset the reader count.
+        if (m_held) {
+            m_guard.DoneReading();
+        }
+    }
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
 
 private:
     SwmrgGuard& m_guard;
+    const bool m_held;
 };
 
 } // namespace platform::kernel

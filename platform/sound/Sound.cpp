@@ -130,8 +130,8 @@ HRESULT CStreamingSound::Play(DWORD priority, DWORD flags, LONG volume, DWORD fr
             return CO_E_NOTINITIALIZED;
         }
         if (!m_stream->isPlaying()) {
-            m_stream->stop(); // Drops what is still queued, so the pieces below play first.
-            (void)m_stream->takeProcessed();
+            m_stream->stop();                // Drops what is still queued, so the pieces below play first.
+            (void)m_stream->takeProcessed(); // Dropped pieces are no notifications.
             for (DWORD piece = 0; piece < m_notificationCount; ++piece) {
                 RETURN_IF_FAILED(fillPiece(/*looped=*/(flags & DSBPLAY_LOOPING) != 0));
             }

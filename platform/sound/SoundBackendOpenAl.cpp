@@ -106,7 +106,7 @@ private:
 Result<ALuint> newSource()
 {
     ALuint source = 0;
-    (void)alGetError();
+    (void)alGetError(); // Clears an old error, so the check below sees this call's.
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) {
         return alError("create a voice");
@@ -193,7 +193,7 @@ public:
 
     Status queue(std::span<const std::uint8_t> piece) override
     {
-        (void)alGetError();
+        (void)alGetError(); // As in newSource.
         ALuint buffer = 0;
         if (m_free.empty()) {
             alGenBuffers(1, &buffer);
@@ -250,7 +250,7 @@ public:
         if (!alFormat) {
             return Error{E_FAIL, "a sound format the output cannot play"};
         }
-        (void)alGetError();
+        (void)alGetError(); // As in newSource.
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) {

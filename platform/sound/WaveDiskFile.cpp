@@ -43,7 +43,7 @@ CWaveDiskFile::~CWaveDiskFile()
 
 HRESULT CWaveDiskFile::Open(const std::filesystem::path& path, const WAVEFORMATEX* format, WaveOpenMode mode)
 {
-    (void)Close();
+    (void)Close(); // As in the destructor.
     if (mode == WaveOpenMode::Read) {
         return openForReading(path);
     }

@@ -186,8 +186,9 @@ COLORREF TargetPainter::breachColor(bool selected) const
 {
     OLE_COLOR color = selected ? m_state.selectedBreachColor : m_state.breachColor;
     if (color == 0 && m_state.targetParams) {
+        // Unreadable: black.
         (void)(selected ? m_state.targetParams->get_SelectedBreachColor(&color)
-                        : m_state.targetParams->get_BreachColor(&color)); // Unreadable: black.
+                        : m_state.targetParams->get_BreachColor(&color));
     }
     return resolveColor(color);
 }

@@ -91,8 +91,8 @@ float minimumZoomSide(ITargetParams* face)
 {
     float width = 0.0f;
     float height = 0.0f;
-    (void)face->get_FormWidth(&width); // An unreadable size stays 0, which sets no minimum.
-    (void)face->get_FormHeight(&height);
+    (void)face->get_FormWidth(&width);   // An unreadable size stays 0, which sets no minimum.
+    (void)face->get_FormHeight(&height); // As above.
     float side = std::min(width, height) / 10.0f;
     for (LONG score = 1; score <= 9; ++score) {
         const float diameter = ring(face, score);

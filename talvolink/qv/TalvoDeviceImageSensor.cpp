@@ -97,8 +97,8 @@ CTalvoDeviceImageSensor::CTalvoDeviceImageSensor(DeviceHost& host, platform::usb
 {
     m_activity.renew(now());
     (void)m_angleFilter.Design(kAngleCutoff, FilterKind::LowPass, kRipple, kPoles); // Valid constants.
-    (void)m_xFilter.Design(kPositionCutoff, FilterKind::LowPass, kRipple, kPoles);
-    (void)m_yFilter.Design(kPositionCutoff, FilterKind::LowPass, kRipple, kPoles);
+    (void)m_xFilter.Design(kPositionCutoff, FilterKind::LowPass, kRipple, kPoles);  // As above.
+    (void)m_yFilter.Design(kPositionCutoff, FilterKind::LowPass, kRipple, kPoles);  // As above.
     m_detection.setDeadRecords(kDeadRecords);
     m_qv.eventLost.hook([this] { postAppMessage(kAppMessage, kSensorLost); });
 }
@@ -159,7 +159,7 @@ bool CTalvoDeviceImageSensor::Open()
     information.serialSlots = {};
     std::ranges::copy(m_qv.serialNumber(), information.serialSlots[0].begin());
     (void)m_qv.Reset(m_foundX, m_foundY); // Always succeeds.
-    (void)m_side.openMissing();
+    (void)m_side.openMissing();           // Missing side sensors are no failure.
     openLink();
     setModelTimer(kInactivityTimer, kTimerInterval);
     Reconfigure();
@@ -294,7 +294,7 @@ void CTalvoDeviceImageSensor::BeginRecords(int count)
 {
     m_session.dropPendingPoints();
     m_side.beginBatch(static_cast<std::size_t>(std::max(count, 0)));
-    (void)m_side.openMissing();
+    (void)m_side.openMissing(); // Missing side sensors are no failure.
 }
 
 void CTalvoDeviceImageSensor::OnRecord(const DeviceRecord& frameRecord)
@@ -341,7 +341,7 @@ void CTalvoDeviceImageSensor::OnRecord(const DeviceRecord& frameRecord)
     if (!m_detection.armed()) {
         m_detection.countDead();
         if (!m_detection.armed()) {
-            (void)AddCoordinates(record);
+            (void)AddCoordinates(record); // Only the shot test needs to know whether it was added.
             return;
         }
     }

@@ -109,7 +109,7 @@ void CTalvoBiathlon::OnRecord(const DeviceRecord& record)
         if (!m_armed) {
             ++m_armingCount;
             if (static_cast<double>(host().sampleRate()) * settings.piezoRejectInterval > m_armingCount) {
-                (void)AddCoordinates(record);
+                (void)AddCoordinates(record); // Only the shot test needs to know whether it was added.
                 return;
             }
             m_armed = true;
@@ -121,7 +121,7 @@ void CTalvoBiathlon::OnRecord(const DeviceRecord& record)
     }
     // Lost sight of the plate: the follow-through after a shot goes on for a while, anything else ends the aiming.
     if (m_session.shotCount() > 0 && ++m_armingCount < m_session.recordsAfterShot()) {
-        (void)AddCoordinates(record);
+        (void)AddCoordinates(record); // As above.
         return;
     }
     ConcludeAiming();
@@ -165,8 +165,8 @@ void CTalvoBiathlon::lightHitTarget(IShot& shot)
     LONG area = 0;
     if (SUCCEEDED(shot.get_AreaIndex(&area)) && area > 0) {
         BeginCommand(kLightTargetCommand);
-        (void)AddCommandByte(static_cast<std::uint8_t>(area));
-        (void)SendCommand();
+        (void)AddCommandByte(static_cast<std::uint8_t>(area)); // A fixed command of a few bytes always fits.
+        (void)SendCommand();                                   // The lamp only shows the hit; the shot stands.
     }
 }
 
@@ -181,7 +181,7 @@ void CTalvoBiathlon::resetState()
 {
     m_session.end();
     BeginCommand(kStateResetCommand);
-    (void)SendCommand();
+    (void)SendCommand(); // A sensor that missed it shows in the records that follow.
     m_forgetGeometry.store(true);
     m_armed = false;
     m_armingCount = 0;
@@ -200,15 +200,16 @@ void CTalvoBiathlon::SetupPort()
 bool CTalvoBiathlon::Start()
 {
     if (platform::serial::SerialPort* serial = port()) {
+        // Best effort: a port that refuses them shows up as silence (Timeout events).
         (void)serial->setLine(platform::serial::OutputLine::Dtr, platform::serial::LineLevel::On);
-        (void)serial->setLine(platform::serial::OutputLine::Rts, platform::serial::LineLevel::On);
-        (void)serial->purge(platform::serial::PurgeQueue::Input);
+        (void)serial->setLine(platform::serial::OutputLine::Rts, platform::serial::LineLevel::On); // As above.
+        (void)serial->purge(platform::serial::PurgeQueue::Input); // Stale bytes are dropped by framing anyway.
     }
     BeginCommand(kStartCommand);
     for (std::uint8_t parameter : kStartParameters) {
-        (void)AddCommandByte(parameter);
+        (void)AddCommandByte(parameter); // The start parameters fit.
     }
-    (void)SendCommand();
+    (void)SendCommand(); // A sensor that missed it stays silent, which the reader reports.
     resetState();
     return true;
 }
@@ -216,7 +217,7 @@ bool CTalvoBiathlon::Start()
 void CTalvoBiathlon::Stop()
 {
     BeginCommand(kStopCommand);
-    (void)SendCommand();
+    (void)SendCommand(); // Stopping goes on whatever the sensor heard.
     if (m_session.isOpen()) {
         ConcludeAiming();
     }

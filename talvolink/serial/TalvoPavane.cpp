@@ -41,8 +41,8 @@ float targetSize(IEventParams& event)
     if (size == 0.0F) {
         float width = 0.0F;
         float height = 0.0F;
-        (void)target->get_FormWidth(&width); // 0 when missing
-        (void)target->get_FormHeight(&height);
+        (void)target->get_FormWidth(&width);   // 0 when missing
+        (void)target->get_FormHeight(&height); // As above.
         size = std::max(width, height);
     }
     return size;
@@ -99,17 +99,18 @@ void CTalvoPavane::SetupPort()
     const LONG rate = std::max<LONG>(host().sampleRate(), 1);
     const PortRate portRate = RateFor(rate);
     BeginCommand(kRateCommand);
-    (void)AddCommandByte(portRate.code);
-    (void)SendCommand(); // a sensor that missed it stays silent, which the reader reports as a time-out
+    (void)AddCommandByte(portRate.code); // A fixed command of a few bytes always fits.
+    (void)SendCommand();                 // a sensor that missed it stays silent, which the reader reports as a time-out
     if (platform::serial::SerialPort* serial = port()) {
+        // A port that refuses them shows up as silence (Timeout events).
         (void)serial->setSettings({portRate.baud, 8, platform::serial::Parity::None, platform::serial::StopBits::Two});
-        (void)serial->purge(platform::serial::PurgeQueue::Input);
+        (void)serial->purge(platform::serial::PurgeQueue::Input); // Stale bytes are dropped by framing anyway.
     }
     const auto period = static_cast<std::uint16_t>(kTicksPerSecond / rate);
     BeginCommand(kPeriodCommand);
-    (void)AddCommandByte(static_cast<std::uint8_t>(period >> 8));
-    (void)AddCommandByte(static_cast<std::uint8_t>(period & 0xFF));
-    (void)SendCommand();
+    (void)AddCommandByte(static_cast<std::uint8_t>(period >> 8));   // A fixed command of a few bytes always fits.
+    (void)AddCommandByte(static_cast<std::uint8_t>(period & 0xFF)); // As above.
+    (void)SendCommand();                                            // As the rate: a missed period shows as a time-out.
 }
 
 void CTalvoPavane::ApplyEventTarget()
@@ -126,21 +127,22 @@ void CTalvoPavane::ApplyEventTarget()
     const bool nearRange = limit >= size * magnification / distance;
     setRangeDivisor(static_cast<int>((nearRange ? 1000.0 : 333.3) / distance));
     BeginCommand(kRangeCommand);
-    (void)AddCommandByte(nearRange ? 1 : 0);
-    (void)SendCommand();
+    (void)AddCommandByte(nearRange ? 1 : 0); // A fixed command of a few bytes always fits.
+    (void)SendCommand();                     // A sensor that missed it keeps the range it had.
 }
 
 bool CTalvoPavane::Start()
 {
     if (platform::serial::SerialPort* serial = port()) {
+        // Best effort: a port that refuses them shows up as silence (Timeout events).
         (void)serial->setLine(platform::serial::OutputLine::Dtr, platform::serial::LineLevel::On);
-        (void)serial->setLine(platform::serial::OutputLine::Rts, platform::serial::LineLevel::On);
+        (void)serial->setLine(platform::serial::OutputLine::Rts, platform::serial::LineLevel::On); // As above.
     }
     BeginCommand(kRunCommand);
     for (std::uint8_t parameter : kStartParameters) {
-        (void)AddCommandByte(parameter);
+        (void)AddCommandByte(parameter); // The start parameters fit.
     }
-    (void)SendCommand();
+    (void)SendCommand(); // A sensor that missed it stays silent, which the reader reports.
     EndAiming();
     return true;
 }
@@ -149,9 +151,9 @@ void CTalvoPavane::Stop()
 {
     BeginCommand(kRunCommand);
     for (int i = 0; i < 3; ++i) {
-        (void)AddCommandByte(0);
+        (void)AddCommandByte(0); // A fixed command of a few bytes always fits.
     }
-    (void)SendCommand();
+    (void)SendCommand(); // Stopping goes on whatever the sensor heard.
     if (isAimingOpen()) {
         ConcludeAiming();
     }

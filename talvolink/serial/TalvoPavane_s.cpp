@@ -10,8 +10,8 @@ bool CTalvoPavane_s::SemaphoreAvailable()
 bool CTalvoPavane_s::PutSemaphore(enumSemaphoreMode mode)
 {
     BeginCommand(21);
-    (void)AddCommandByte(static_cast<std::uint8_t>(mode));
-    (void)SendCommand();
+    (void)AddCommandByte(static_cast<std::uint8_t>(mode)); // A fixed command of a few bytes always fits.
+    (void)SendCommand();                                   // A light that missed it is set again on the next put.
     return true;
 }
 

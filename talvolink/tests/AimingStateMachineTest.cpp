@@ -1,10 +1,19 @@
 #include "talvolink/tests/support/ControlFixture.h"
 
+#include "talvodata/Aiming.h"
+#include "talvodata/Register.h"
+
 #include "interfaces/talvodata/IAiming.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/Result.h"
 #include "platform/testing/Matchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace talvolink {
 namespace {
@@ -55,6 +64,31 @@ bool missed(const ReceivedEvent& shotEvent)
     EXPECT_EQ(S_OK, shotOf(shotEvent)->get_Missed(&value));
     return value == VARIANT_TRUE;
 }
+
+/// An aiming that refuses every shot and leaves the rest to a real one.
+class RefusingAiming final : public platform::com::ComObject<IAiming> {
+public:
+    explicit RefusingAiming(ComPtr<IAiming> inner) : m_inner(std::move(inner)) {}
+    static ComPtr<RefusingAiming> create()
+    {
+        return platform::com::makeComObject<RefusingAiming>(ComPtr<IAiming>(talvodata::CAiming::create().value()));
+    }
+
+    HRESULT get_Attr(IAimingAttr** pVal) override { return m_inner->get_Attr(pVal); }
+    HRESULT get_Trace(IAimingTrace** pVal) override { return m_inner->get_Trace(pVal); }
+    HRESULT get_ShotCount(LONG* pVal) override { return m_inner->get_ShotCount(pVal); }
+    HRESULT get_Shot(LONG nShot, IShot** pVal) override { return m_inner->get_Shot(nShot, pVal); }
+    HRESULT AddShot(VARIANT_BOOL, IShot**) override { return E_OUTOFMEMORY; }
+    HRESULT Range(float First, float Last, IRange** pVal) override { return m_inner->Range(First, Last, pVal); }
+    HRESULT AddShot2(VARIANT_BOOL, double, IShot**) override { return E_OUTOFMEMORY; }
+    HRESULT get__NewEnum(IUnknown** pVal) override { return m_inner->get__NewEnum(pVal); }
+
+private:
+    ~RefusingAiming() override = default;
+    ComPtr<IAiming> m_inner;
+};
+
+std::vector<platform::Error> s_logged;
 
 class AimingStateMachineTest : public testsupport::ControlFixture {
 protected:
@@ -394,6 +428,45 @@ TEST_F(AimingStateMachineTest, DisconnectConcludesTheOpenAiming)
     ASSERT_EQ(S_OK, m_control->put_Connected(VARIANT_FALSE));
 
     EXPECT_THAT(sequence(), ElementsAre(kStart, kPoints, kShot, kConclude));
+}
+
+TEST_F(AimingStateMachineTest, ShotTheAimingRefusesIsLogged)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"fired", [this] { feed(start() + aim(5) + fire()); }},
+        {"filled up to the minimum", [this] { feed(start() + aim(5) + low(1)); }},
+        {"added by the program",
+         [this] {
+             feed(start() + aim(5));
+             EXPECT_EQ(S_OK, m_control->AddShot(VARIANT_FALSE));
+         }},
+    };
+    struct Restore {
+        ~Restore()
+        {
+            platform::setFailureLogger(nullptr);
+            talvodata::registerClasses(platform::com::ClassTable::instance());
+        }
+    } restore;
+    platform::com::ClassTable::instance().registerClass(
+        {talvodata::CLSID_Aiming, "", "", platform::com::creatorOf<RefusingAiming>()});
+    platform::setFailureLogger([](const platform::Error& error) { s_logged.push_back(error); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeControl();
+        connect();
+        useEvent(1, 5);
+        s_logged.clear();
+        c.run();
+        EXPECT_TRUE(eventsOf(kShot).empty());
+        ASSERT_EQ(1u, s_logged.size());
+        EXPECT_EQ(E_OUTOFMEMORY, s_logged[0].code);
+        EXPECT_EQ("the aiming refused shot 1", s_logged[0].detail);
+    }
 }
 
 } // namespace

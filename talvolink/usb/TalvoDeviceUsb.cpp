@@ -165,7 +165,7 @@ CTalvoDeviceUSB::CTalvoDeviceUSB(DeviceHost& host, platform::usb::UsbTransport& 
 {
     m_activity.renew(host.clock().steadyNow());
     (void)m_xFilter.Design(0.15, FilterKind::LowPass, 0.5, 2); // valid constants
-    (void)m_yFilter.Design(0.15, FilterKind::LowPass, 0.5, 2);
+    (void)m_yFilter.Design(0.15, FilterKind::LowPass, 0.5, 2); // As above.
     if (const auto key = OpenSettingsKey()) {
         DWORD level = 0;
         if (ReadSettingDword(*key, m_wireless ? u"WirelessSignalLevel" : u"SignalLevel", &level) == 0 && level >= 500 &&
@@ -292,8 +292,8 @@ bool CTalvoDeviceUSB::Open()
         if (!target10m) {
             return false;
         }
-        (void)m_xFilter.Design(0.15, FilterKind::LowPass, 0.5, 2);
-        (void)m_yFilter.Design(0.15, FilterKind::LowPass, 0.5, 2);
+        (void)m_xFilter.Design(0.15, FilterKind::LowPass, 0.5, 2); // Valid constants.
+        (void)m_yFilter.Design(0.15, FilterKind::LowPass, 0.5, 2); // As above.
         m_targetNumber = 0;
         UsbDevice& device = pathDeviceOf();
         if (!device.Open(m_path)) {
@@ -332,7 +332,7 @@ bool CTalvoDeviceUSB::Open()
         ok = setUpDovecote();
     } else if (!target10m) {
         m_optical.setNominalDistance(kSensorAloneDistance);
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // With no target open it only sets the parity.
     }
     if (!ok) {
         return false;
@@ -358,7 +358,7 @@ bool CTalvoDeviceUSB::Open()
         m_optical.setCalibrationScale(m_opticalLens);
         m_optical.setPiezoSensitivity(m_piezoSensitivity);
     } else {
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
         m_regulator.restart();
         m_records.setRatio(2);
     }
@@ -382,9 +382,9 @@ bool CTalvoDeviceUSB::setUpController()
     std::ranges::copy_n(state.begin() + kStateSerial, 8, serial.begin());
     setSerial(2, serial);
     applyTargetCode(state[kTargetCodeOffset]);
-    (void)selectSubTarget();
+    (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
     loadCalibration();
-    (void)sendCurrents();
+    (void)sendCurrents(); // Retried by the regulation.
     return true;
 }
 
@@ -436,14 +436,14 @@ bool CTalvoDeviceUSB::setUpWirelessTarget()
         m_lampsBrightness = kNotSet;
         loadBrightness();
         setSpacing(kZoneTargetSpacing);
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
         m_regulator.setCurrents({kMiddleSignal, kMiddleSignal});
         loadCalibration();
         m_zoneCountdown = kZoneCountdown;
-        (void)selectZone(kMiddleZone, true);
+        (void)selectZone(kMiddleZone, true); // A missed zone is chosen again by the zone tuning.
     } else {
         setSpacing(kWirelessTargetSpacing);
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
         loadCalibration();
     }
     (void)sendCurrents(); // retried by the regulation
@@ -472,11 +472,11 @@ bool CTalvoDeviceUSB::setUpDovecote()
         }
         setSpacing(kDovecoteSpacing);
     }
-    (void)selectSubTarget();
+    (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
     const int current = m_wireless ? kDovecoteWirelessCurrent : kDovecoteOpticalCurrent;
     m_regulator.setCurrents({current, current});
     loadCalibration();
-    (void)sendCurrents();
+    (void)sendCurrents(); // Retried by the regulation.
     return true;
 }
 
@@ -510,13 +510,13 @@ bool CTalvoDeviceUSB::Start()
     }
     if (isTarget10m()) {
         if (m_controller.isOpen()) {
-            (void)m_controller.SendVendorCommand(kControllerStart, 0, 0);
+            (void)m_controller.SendVendorCommand(kControllerStart, 0, 0); // The target starts sending when it hears it.
         } else if (m_receiver.isOpen()) {
             if (m_targetNumber < 1) {
                 return fail("Target is not connected (3). Check cable.");
             }
             const std::uint8_t start[1] = {command::kStartOptical};
-            (void)sendCommand(start, kQuickCommand);
+            (void)sendCommand(start, kQuickCommand); // The target starts sending when it hears it.
         }
     }
     return true;
@@ -527,16 +527,17 @@ void CTalvoDeviceUSB::Stop()
     if (m_session.isOpen()) {
         ConcludeAiming();
     }
+    // Stopping goes on whatever each device answers; a closed one has nothing to stop.
     (void)allLampsOff();
-    (void)m_controller.SendVendorCommand(kStopRequest, 0, 0);
+    (void)m_controller.SendVendorCommand(kStopRequest, 0, 0); // As above.
     if (m_receiver.isOpen()) {
         const std::uint8_t stop[1] = {command::kStopLink};
-        (void)m_commands.send(0, stop, kQuickCommand);
-        (void)m_receiver.SendVendorCommand(kSwitchRequest, 0, 0);
+        (void)m_commands.send(0, stop, kQuickCommand);            // As above.
+        (void)m_receiver.SendVendorCommand(kSwitchRequest, 0, 0); // As above.
     } else {
-        (void)m_dovecote.SendVendorCommand(kSwitchRequest, 0, kDovecoteStartIndex);
+        (void)m_dovecote.SendVendorCommand(kSwitchRequest, 0, kDovecoteStartIndex); // As above.
     }
-    (void)m_optical.SendVendorCommand(kOpticalStop, 0, 0);
+    (void)m_optical.SendVendorCommand(kOpticalStop, 0, 0); // As above.
     m_side.stop();
     m_records.resetTrigger();
 }
@@ -628,12 +629,12 @@ bool CTalvoDeviceUSB::TriggerControlAvailable()
 
 void CTalvoDeviceUSB::PutLedsBrightness(LONG value)
 {
-    (void)putBrightness(true, value);
+    (void)putBrightness(true, value); // A refused value keeps the stored one, which the getter reports.
 }
 
 void CTalvoDeviceUSB::PutLampsBrightness(LONG value)
 {
-    (void)putBrightness(false, value);
+    (void)putBrightness(false, value); // A refused value keeps the stored one, which the getter reports.
 }
 
 bool CTalvoDeviceUSB::putBrightness(bool leds, LONG value)
@@ -867,36 +868,36 @@ void CTalvoDeviceUSB::PutFiringPoint()
 {
     const bool anyTarget = m_controller.isOpen() || m_receiver.isOpen() || m_dovecote.isOpen();
     if (m_wireless || (m_optical.isOpen() && (!isTarget10m() || anyTarget))) {
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // A put has no answer; the next one sends it again.
     }
     if (isTarget10m() && m_controller.isOpen()) {
-        (void)sendCurrents();
+        (void)sendCurrents(); // A put has no answer; the next one sends it again.
     }
 }
 
 void CTalvoDeviceUSB::PutCalibrationMode()
 {
     const bool calibrating = host().subDevice(kSubDevice).calibrationMode;
-    (void)allLampsOff();
+    (void)allLampsOff(); // A put has no answer; the next one sends it again.
     if (isBiathlon() && zoneTarget()) {
         m_zoneCountdown = kZoneCountdown;
-        (void)selectZone(kMiddleZone, true);
+        (void)selectZone(kMiddleZone, true); // A missed zone is chosen again by the zone tuning.
     }
     if (calibrating) {
         if (zoneTarget()) {
             for (const int lamp : {1, 2, 4, 5}) {
-                (void)switchLamp(false, lamp, true);
+                (void)switchLamp(false, lamp, true); // A put has no answer; the next one sends it again.
             }
         } else {
-            (void)switchLamp(false, 1, true);
+            (void)switchLamp(false, 1, true); // A put has no answer; the next one sends it again.
         }
     }
     if (m_wireless && calibrating) {
         if (m_receiver.isOpen()) {
-            (void)sendSignals(kMiddleSignal, kMiddleSignal);
+            (void)sendSignals(kMiddleSignal, kMiddleSignal); // Retried by the regulation.
         } else if (m_dovecote.isOpen()) {
             m_regulator.setCurrents({kDovecoteWirelessCurrent, kDovecoteWirelessCurrent});
-            (void)sendCurrents();
+            (void)sendCurrents(); // Retried by the regulation.
         }
         m_regulator.restart();
     }
@@ -910,9 +911,9 @@ void CTalvoDeviceUSB::regulateWireless(const WirelessSample& packet)
     const bool dovecote = m_dovecote.isOpen() && !m_receiver.isOpen();
     if (packet.state != WirelessSample::State::Sample) {
         if (packet.state == WirelessSample::State::StatusOn && IsPositionKind(packet.kind) && m_receiver.isOpen()) {
-            (void)sendSignals(kStatusSignal, kStatusSignal);
+            (void)sendSignals(kStatusSignal, kStatusSignal); // Sent again with the next status packet.
         } else if (packet.state != WirelessSample::State::Nothing && !IsPositionKind(packet.kind)) {
-            (void)selectSubTarget();
+            (void)selectSubTarget(); // Sent again with the next packet of that kind.
         }
         return;
     }
@@ -936,6 +937,7 @@ void CTalvoDeviceUSB::regulateWireless(const WirelessSample& packet)
             m_regulator.setCurrents(before);
         }
     } else {
+        // The next regulation step sends fresh values.
         (void)sendSignals(static_cast<std::uint8_t>(clampCurrent((*next)[0], 0, 255)),
                           static_cast<std::uint8_t>(clampCurrent((*next)[1], 0, 255)));
     }
@@ -1011,8 +1013,9 @@ void CTalvoDeviceUSB::loadBrightness()
         return;
     }
     const std::string serial = targetSerial();
+    // A saved value out of range, or one the target refuses, leaves the brightness not set.
     (void)putBrightness(true, static_cast<LONG>(LoadBrightness(*key, serial, kLedsBrightness)));
-    (void)putBrightness(false, static_cast<LONG>(LoadBrightness(*key, serial, kLampsBrightness)));
+    (void)putBrightness(false, static_cast<LONG>(LoadBrightness(*key, serial, kLampsBrightness))); // As above.
 }
 
 void CTalvoDeviceUSB::saveBrightness()
@@ -1023,9 +1026,11 @@ void CTalvoDeviceUSB::saveBrightness()
     }
     const std::string serial = targetSerial();
     if (m_ledsBrightness != kNotSet) {
+        // Kept for this run when it fails.
         (void)SaveBrightness(*key, serial, kLedsBrightness, static_cast<DWORD>(m_ledsBrightness));
     }
     if (m_lampsBrightness != kNotSet) {
+        // Kept for this run when it fails.
         (void)SaveBrightness(*key, serial, kLampsBrightness, static_cast<DWORD>(m_lampsBrightness));
     }
 }
@@ -1099,10 +1104,10 @@ void CTalvoDeviceUSB::OnRecord(const DeviceRecord& record)
     m_records.build(std::span(fields.packet).first(fields.packetLength), m_result);
     if (m_result.newSource) {
         m_lastKind = m_result.packet.kind;
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // Sent again with a later packet.
         m_regulator.restart();
-        (void)m_xFilter.Design(0.18, FilterKind::LowPass, 0.5, 2);
-        (void)m_yFilter.Design(0.18, FilterKind::LowPass, 0.5, 2);
+        (void)m_xFilter.Design(0.18, FilterKind::LowPass, 0.5, 2); // Valid constants.
+        (void)m_yFilter.Design(0.18, FilterKind::LowPass, 0.5, 2); // As above.
     }
     regulateWireless(m_result.packet);
     if (!sensorTrigger && m_records.triggerSeen() && m_result.count > 0) {
@@ -1150,7 +1155,7 @@ void CTalvoDeviceUSB::tuneZone(UsbSample& sample)
     const int minimum = sample.kind < 0 ? 300 : IsPositionKind(sample.kind) ? 10 : 25;
     if (!sample.valid || sample.level < minimum) {
         if (m_zone != kMiddleZone) {
-            (void)selectZone(kMiddleZone, false);
+            (void)selectZone(kMiddleZone, false); // Tried again with the next dark sample.
             m_zoneCountdown = kZoneCountdown;
         }
         return;
@@ -1193,7 +1198,7 @@ bool CTalvoDeviceUSB::outsideForm(const UsbSample& sample) const
 void CTalvoDeviceUSB::onBiathlonSample(const UsbSample& sample)
 {
     if (m_lampCountdown > 0 && --m_lampCountdown == 0 && m_litMissLamp > 0) {
-        (void)switchLamp(false, m_litMissLamp, false);
+        (void)switchLamp(false, m_litMissLamp, false); // A lamp left on goes off when the aiming ends.
         m_litMissLamp = 0;
     }
     const LONG rate = host().sampleRate();
@@ -1213,7 +1218,7 @@ void CTalvoDeviceUSB::onBiathlonSample(const UsbSample& sample)
         const LONG shots = m_session.shotCount();
         const LONG window = shots >= 5 ? rate : rate * 15;
         if (shots > 0 && m_recordsSince < window) {
-            (void)AddCoordinates(sample);
+            (void)AddCoordinates(sample); // Only the shot test needs to know whether it was added.
         } else {
             ConcludeAiming();
             m_session.fireFinalConclusion();
@@ -1225,7 +1230,7 @@ void CTalvoDeviceUSB::onBiathlonSample(const UsbSample& sample)
         if (++m_recordsSince >= static_cast<LONG>(rate * settings.piezoRejectInterval)) {
             m_detection.arm();
         } else {
-            (void)AddCoordinates(sample);
+            (void)AddCoordinates(sample); // Only the shot test needs to know whether it was added.
             return;
         }
     }
@@ -1278,7 +1283,7 @@ void CTalvoDeviceUSB::onOtherSample(const UsbSample& sample)
         return;
     }
     if (!m_detection.armed()) {
-        (void)AddCoordinates(sample);
+        (void)AddCoordinates(sample); // Only the shot test needs to know whether it was added.
         m_detection.countDead();
         return;
     }
@@ -1386,6 +1391,7 @@ void CTalvoDeviceUSB::Shot(const UsbSample* sample)
         }
         if (!m_wireless) {
             const double reference = std::isfinite(sample->shotReference) ? sample->shotReference : 0.0;
+            // A sensor that misses it keeps its last reference.
             (void)m_optical.SendShotReference(static_cast<std::uint16_t>(std::clamp(reference, 0.0, 65535.0)));
         }
     }
@@ -1396,7 +1402,7 @@ void CTalvoDeviceUSB::Shot(const UsbSample* sample)
     if (isBiathlon()) {
         LONG area = 0;
         if (SUCCEEDED(shot->get_AreaIndex(&area)) && area >= 1) {
-            (void)switchLamp(true, static_cast<int>(area), true);
+            (void)switchLamp(true, static_cast<int>(area), true); // The lamp only shows the hit; the shot stands.
         } else {
             LONG last = 0;
             LONG x = 0;
@@ -1446,7 +1452,7 @@ void CTalvoDeviceUSB::EndAiming()
 {
     m_session.end();
     if (isBiathlon()) {
-        (void)allLampsOff();
+        (void)allLampsOff(); // The lamps show nothing of an aiming that has ended.
     }
     m_lampCountdown = 0;
     m_litMissLamp = 0;
@@ -1527,13 +1533,13 @@ void CTalvoDeviceUSB::OnAppMessage(WPARAM wParam, LPARAM /*lParam*/)
         m_ledsAvailable = zones;
         m_lampsAvailable = zones;
         setSpacing(zones ? kZoneTargetSpacing : kWirelessTargetSpacing);
-        (void)selectSubTarget();
+        (void)selectSubTarget(); // A missed selection goes out again with the next firing point.
         if (zones) {
             m_regulator.setCurrents({kMiddleSignal, kMiddleSignal});
             m_zoneCountdown = kZoneCountdown;
-            (void)selectZone(kMiddleZone, true);
+            (void)selectZone(kMiddleZone, true); // A missed zone is chosen again by the zone tuning.
         }
-        (void)sendCurrents();
+        (void)sendCurrents(); // Retried by the regulation.
         if (!Start()) {
             m_targetNumber = 0;
         }
@@ -1544,9 +1550,10 @@ void CTalvoDeviceUSB::OnAppMessage(WPARAM wParam, LPARAM /*lParam*/)
         return;
     }
     applyTargetCode(state[kTargetCodeOffset]);
+    // Each goes out again at the next change of the target.
     (void)selectSubTarget();
-    (void)sendCurrents();
-    (void)m_controller.SendVendorCommand(kControllerStart, 0, 0);
+    (void)sendCurrents();                                         // As above.
+    (void)m_controller.SendVendorCommand(kControllerStart, 0, 0); // As above.
 }
 
 void CTalvoDeviceUSB::OnAppMessage1(WPARAM /*wParam*/, LPARAM /*lParam*/)

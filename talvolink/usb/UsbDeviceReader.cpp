@@ -90,8 +90,8 @@ void UsbDeviceReader::runWinUsb(platform::kernel::Event& stop)
     std::deque<std::uint32_t> order;
 
     (void)connection->setPipePolicy(pipe, PipePolicy::AutoClearStall, 1); // best effort, as the device needs none
-    (void)connection->setPipePolicy(pipe, PipePolicy::RawIo, 1);
-    (void)connection->resetPipe(pipe);
+    (void)connection->setPipePolicy(pipe, PipePolicy::RawIo, 1);          // As above.
+    (void)connection->resetPipe(pipe); // Best effort: a stall that stays shows as a read error.
 
     UsbError fatal = kErrorSuccess;
     // Hands on the finished reads at the head of the order; false when the error rule stops the loop.
@@ -247,7 +247,7 @@ void UsbDeviceReader::runDriver(platform::kernel::Event& stop)
     }
     if (pending) {
         if (UsbConnection* connection = m_device.connection()) {
-            (void)connection->abortPipe(kDriverReadPipe);
+            (void)connection->abortPipe(kDriverReadPipe); // Best effort: the reads end with the device anyway.
         }
     }
     if (lost && !stopRequested(stop)) {

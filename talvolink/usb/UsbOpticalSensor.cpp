@@ -135,7 +135,7 @@ bool UsbOpticalSensor::Initialize()
     }
     setTaggedBlocks(m_major > 4 || m_minor > 9);
     (void)m_scaleFilter.Design(kCutoff, FilterKind::LowPass, kRipple, kPoles); // fixed, valid parameters
-    (void)m_angleFilter.Design(kCutoff, FilterKind::LowPass, kRipple, kPoles);
+    (void)m_angleFilter.Design(kCutoff, FilterKind::LowPass, kRipple, kPoles); // As above.
     m_previousValid = false;
     m_haveKept = false;
     m_firstHalf.reset();

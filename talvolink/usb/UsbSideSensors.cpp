@@ -58,7 +58,7 @@ bool UsbSideSensors::openMissing()
 void UsbSideSensors::stop()
 {
     (void)m_trigger.SendVendorCommand(kStopRequest, 0, 0); // closed or gone: nothing to stop
-    (void)m_pulse.SendVendorCommand(kStopRequest, 0, 0);
+    (void)m_pulse.SendVendorCommand(kStopRequest, 0, 0);   // As above.
 }
 
 void UsbSideSensors::close()

@@ -34,7 +34,7 @@ double UsbTriggerSensor::CurrentValue()
 {
     LockGuard<RecursiveMutex> lock(requestLock());
     for (const double value : m_values) {
-        (void)m_filter.Step(value);
+        (void)m_filter.Step(value); // Only the last output is read.
     }
     m_values.clear();
     return m_filter.lastOutput();

@@ -121,7 +121,7 @@ void WirelessDecoder::reset()
 WirelessDecoder::WirelessDecoder()
 {
     (void)m_scaleFilter.Design(kFilterCutoff, FilterKind::LowPass, kFilterRipple, kFilterPoles); // valid constants
-    (void)m_angleFilter.Design(kFilterCutoff, FilterKind::LowPass, kFilterRipple, kFilterPoles);
+    (void)m_angleFilter.Design(kFilterCutoff, FilterKind::LowPass, kFilterRipple, kFilterPoles); // As above.
 }
 
 void WirelessDecoder::restartFilters()

@@ -144,7 +144,7 @@ void SensorSimulator::run(platform::kernel::Event& stop)
             packetsWritten(sent, std::chrono::steady_clock::now());
         }
         if (!m_port->lines().isPlugged()) {
-            (void)stop.wait(kListen);
+            (void)stop.wait(kListen); // The loop's test sees a stop.
             continue;
         }
         const auto read = m_port->read(chunk, kListen);

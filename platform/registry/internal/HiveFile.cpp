@@ -87,7 +87,7 @@ Result<std::unique_ptr<HiveKey>> readHive(const HiveFile& file)
             // Windows hives always hold "Software", and programs open it without creating it.
             auto root = std::make_unique<HiveKey>();
             root->name = file.rootName;
-            (void)root->subkey(u"Software");
+            (void)root->subkey(u"Software"); // Creates it.
             return root;
         }
         return bytes.error();
