@@ -36,7 +36,7 @@ float markSize(IEventParams& event)
         (void)event.get_DisplayCaliber(&size); // Unreadable sizes fall through to the next.
     }
     if (size == 0) {
-        (void)event.get_Caliber(&size); // Unreadable: no cross.
+        (void)event.get_Caliber(&size); // The last fallback: unreadable, the size stays 0.
     }
     return size;
 }

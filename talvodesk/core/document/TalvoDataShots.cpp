@@ -76,7 +76,7 @@ void CTalvoData::ComputeRealBreach(IShot* shot)
     index = std::clamp(index, first, std::max(first, last));
     if (SUCCEEDED(range->Breaches(index, m_nFCoefficient, &x, &y))) {
         (void)shot->put_RealBreachX(x); // A shot that refuses keeps its values.
-        (void)shot->put_RealBreachY(y); // A shot takes any value: cannot fail.
+        (void)shot->put_RealBreachY(y); // The same.
     }
 }
 
@@ -135,7 +135,7 @@ bool CTalvoData::AddShot(IShot* shot, IAiming* aiming)
     if (!GetAimings(aimings)) {
         return false;
     }
-    // An aiming held already is kept once; one the practice refuses (none, another event's) loses the shot.
+    // An aiming held already is kept once; one the practice refuses (none, another event's) fails the add.
     if (FAILED(aimings->Add(aiming))) {
         return false;
     }

@@ -30,13 +30,11 @@ void ApplyOptionsToDevice(ITalvoDevice& device, const COptions& options, std::ui
     // A value the device refuses keeps the one it had; the options keep theirs for the next practice.
     if (changed & kOptionsChangedTraceTimes) {
         const TraceTimes times = DeviceTraceTimes(options, eventCode);
-        // Refused only out of range: the device keeps its time.
+        // The options' times lie within the device's range; a stray stored one keeps the device's own.
         (void)device.put_MaxTimeBeforeShot(kSubDevice, static_cast<float>(times.beforeShot));
-        // Refused only out of range: the device keeps its time.
-        (void)device.put_MaxTimeAfterShot(kSubDevice, static_cast<float>(times.afterShot));
+        (void)device.put_MaxTimeAfterShot(kSubDevice, static_cast<float>(times.afterShot)); // The same.
     }
-    // Refused only out of range: the device keeps its interval.
-    (void)device.put_PiezoRejectInterval(kSubDevice, options.piezoRejectInterval);
+    (void)device.put_PiezoRejectInterval(kSubDevice, options.piezoRejectInterval); // Any value: cannot fail.
     if (changed & kOptionsChangedFiringPoint) {
         (void)device.put_FiringPoint(static_cast<LONG>(options.firingPoint)); // The device takes any firing point.
     }
@@ -87,7 +85,7 @@ PositionChange RestartWithPosition(CTalvoData& data, std::u16string_view word)
     platform::com::ComPtr<IShotCollection> match;
     LONG matchShots = 0;
     if (data.GetMatchShots(match) && match) {
-        (void)match->get_Count(&matchShots); // Uncounted: nothing to save first.
+        (void)match->get_Count(&matchShots); // Cannot fail: a collection counts its shots.
     }
     if (data.IsModified() && matchShots > 0 && !data.Save()) {
         return PositionChange::SaveFailed;

@@ -258,7 +258,7 @@ void ConfigureDevice(ITalvoDevice& device, const DeviceSettings& settings)
     (void)device.put_Event(kFirstSubDevice, settings.event.get());     // Told when connecting.
     (void)device.put_TargetType(kFirstSubDevice, settings.targetType); // Taken as it is before connecting.
     (void)device.put_SampleRate(kSampleRate);                          // Within the device's range.
-    // A time out of range keeps the device's own.
+    // The options' times lie within the device's range; a stray stored one keeps the device's own.
     (void)device.put_MaxTimeBeforeShot(kFirstSubDevice, settings.secondsBeforeShot);
     (void)device.put_MaxTimeAfterShot(kFirstSubDevice, settings.secondsAfterShot); // The same.
     (void)device.put_PiezoSensitivity(kFirstSubDevice, settings.piezoSensitivity); // Any value.
