@@ -388,7 +388,7 @@ bool CCatalogDlg::BrowseTo(LPCITEMIDLIST list)
         return true;
     }
     if (view) {
-        (void)view->DestroyViewWindow();
+        (void)view->DestroyViewWindow(); // Best effort: the view is dropped either way.
     }
     m_placeholder->show();
     return false;
@@ -397,8 +397,8 @@ bool CCatalogDlg::BrowseTo(LPCITEMIDLIST list)
 void CCatalogDlg::ReleaseView()
 {
     if (m_view) {
-        (void)m_view->GetCurrentInfo(&m_folderSettings);
-        (void)m_view->DestroyViewWindow();
+        (void)m_view->GetCurrentInfo(&m_folderSettings); // Unread: the next view takes the last settings.
+        (void)m_view->DestroyViewWindow();               // Best effort: the view is released either way.
     }
     m_view.reset();
     m_currentFolder.reset();

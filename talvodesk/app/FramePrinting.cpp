@@ -38,7 +38,7 @@ FramePrinting::~FramePrinting() = default;
 
 void FramePrinting::reportFailure()
 {
-    (void)ResMessageBox(m_services.module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, m_services.frame);
+    ResMessageBox(m_services.module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, m_services.frame);
 }
 
 ReportRequest FramePrinting::request(PrinterMeasure& measure, const PrinterPage& page)

@@ -745,9 +745,10 @@ void MainFrame::switchToView(cmd::Id view)
 
 void MainFrame::playSound(std::u16string_view name)
 {
+    // A sound that cannot play leaves the shot silent.
     (void)PlayLocalizedSound({m_services.options, m_soundReady ? &m_sound : nullptr, platform::fs::dataFolder("sounds"),
                               m_services.module.tableLanguageId()},
-                             name); // A sound that cannot play leaves the shot silent.
+                             name);
 }
 
 void MainFrame::speakResult(IShot* shot)
@@ -763,7 +764,7 @@ void MainFrame::SetTargetZoom(int zoom)
     if (m_infoView && m_data.IsValid()) {
         for (const std::u16string_view id : {u"Target1", u"Target2"}) {
             if (ITarget* target = m_infoView->logic().page().target(id)) {
-                (void)target->put_Zoom(static_cast<float>(zoom));
+                (void)target->put_Zoom(static_cast<float>(zoom)); // A zoom out of range keeps the current one.
             }
         }
     }
@@ -1157,7 +1158,7 @@ std::uint32_t MainFrame::helpTopic() const
 void MainFrame::saveOptions()
 {
     if (const auto root = OpenSettingsRoot()) {
-        (void)m_services.options.Save(*root);
+        (void)m_services.options.Save(*root); // Written again at exit, where a failure is told.
     }
 }
 
@@ -1212,9 +1213,9 @@ void MainFrame::onShotsParameters(cmd::Id)
     const auto edited = m_services.dialogs.editShotsParameters(
         this, values, static_cast<std::int32_t>(m_data.GetEventCode()), m_services.module);
     if (edited) {
+        // Fails only without a practice, excluded above.
         (void)m_data.SetShotParameters(edited->fCoefficient, edited->controlInterval, edited->controlInterval2,
-                                       edited->shotMoment, edited->bulletDispersion,
-                                       edited->coincide != 0); // fails only without a practice, excluded above
+                                       edited->shotMoment, edited->bulletDispersion, edited->coincide != 0);
     }
 }
 

@@ -159,7 +159,7 @@ private:
     void switchToView(cmd::Id view) override;
     void playSound(std::u16string_view name) override;
     void speakResult(IShot* shot) override;
-    void startReplay() override { (void)m_data.StartReplay(); }
+    void startReplay() override { (void)m_data.StartReplay(); } // A vetoed replay simply does not start.
     void replayNextShot() override;
     void releaseOpenAiming() override { m_hints.flags.aimingOpen = false; }
     void addSensorCorrection(float dx, float dy) override;

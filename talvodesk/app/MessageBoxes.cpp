@@ -99,7 +99,7 @@ int ResMessageBox(const CTalvoAppModule& module, std::uint32_t textId, UINT type
 void ShowError(const CTalvoAppModule& module, QWidget* owner, const QString& message, const QString& caption)
 {
     const UINT reading = module.m_bRTL ? MB_RTLREADING : 0;
-    (void)ShowMessageBox(module, owner, message, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL | reading);
+    ShowMessageBox(module, owner, message, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL | reading);
 }
 
 } // namespace talvodesk

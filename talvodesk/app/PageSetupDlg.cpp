@@ -172,6 +172,7 @@ PageMargins PageSetupDlg::apply(QPrinter& printer) const
         printer.setPrinterName(m_printers->currentData().toString());
     }
     (void)printer.setPageSize(m_papers->currentData().value<QPageSize>()); // the paper was the printer's own
+    // Every printer takes both orientations.
     (void)printer.setPageOrientation(m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     UsePrintableArea(printer);
     const auto hundredths = [](const QDoubleSpinBox* box) {

@@ -234,7 +234,7 @@ bool CPrintTargetDlg::ComposeTargetPrintout()
 
 void CPrintTargetDlg::reportFailure()
 {
-    (void)ResMessageBox(m_module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, this);
+    ResMessageBox(m_module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, this);
 }
 
 void CPrintTargetDlg::ShowPreview(bool show)

@@ -200,7 +200,7 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
     (void)module.Init(environment); // always succeeds; an unusable language falls back to English
     SettingsAtExit exit;
     if (!IsBrowserInstalled()) {
-        (void)ResMessageBox(module, kBrowserMissing, MB_OK | MB_ICONERROR, kTitle, nullptr);
+        ResMessageBox(module, kBrowserMissing, MB_OK | MB_ICONERROR, kTitle, nullptr);
         exit.writes.note(module.Term(root ? &*root : nullptr));
         reportUnwrittenSettings(module, exit);
         return 1;

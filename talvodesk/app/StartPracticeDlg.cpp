@@ -249,7 +249,7 @@ void CStartPracticeDlg::OnInitDialog()
     setMinimumSize(TemplateMinimumSize(*this, kWidthUnits, kHeightUnits));
     resize(minimumSize());
     CentreOnOwner(*this);
-    (void)RestoreWindowRect(*this, m_settingsRoot, kRectValue);
+    (void)RestoreWindowRect(*this, m_settingsRoot, kRectValue); // Else it stays centred.
     if (autoStart.showsBeforeProbing()) {
         // Probing the devices takes a while: let the user see the dialog meanwhile.
         setWindowModality(Qt::ApplicationModal);
@@ -263,7 +263,7 @@ void CStartPracticeDlg::OnInitDialog()
         list = ListDevices({m_options.enableRS232 != 0 ? m_device.get() : nullptr, m_bus, m_clock});
     }
     for (const std::string& error : list.imageSensorErrors) {
-        (void)ShowMessageBox(m_module, this, QString::fromStdString(error), {}, MB_OK);
+        ShowMessageBox(m_module, this, QString::fromStdString(error), {}, MB_OK);
     }
     m_paths = std::move(list.paths);
     for (const DeviceListEntry& entry : list.entries) {
@@ -379,7 +379,7 @@ void CStartPracticeDlg::readShooterNames()
     ComPtr<IShellFolder> root;
     ItemIdPtr rootList;
     if (!FindCatalogRoot(root, rootList)) {
-        (void)ShowMessageBox(m_module, this, shownText(m_module, kNoCatalogText), {}, MB_OK);
+        ShowMessageBox(m_module, this, shownText(m_module, kNoCatalogText), {}, MB_OK);
         return;
     }
     const QString typed = m_shooters->currentText();
@@ -414,7 +414,7 @@ void CStartPracticeDlg::accept()
         if (*missing == kNoShooterText) {
             ShowError(m_module, this, shownText(m_module, *missing));
         } else {
-            (void)ShowMessageBox(m_module, this, shownText(m_module, *missing), {}, MB_OK);
+            ShowMessageBox(m_module, this, shownText(m_module, *missing), {}, MB_OK);
         }
         return;
     }

@@ -83,7 +83,7 @@ void PageWidgets::elementChanged(const std::u16string& id, const PageElements::E
     }
     if (auto* tile = qobject_cast<QToolButton*>(widget)) {
         std::u16string text;
-        (void)m_page->GetElementText(id, text);
+        (void)m_page->GetElementText(id, text); // An element without text leaves the tile blank.
         tile->setText(platform::ui::qtext(text));
         return;
     }

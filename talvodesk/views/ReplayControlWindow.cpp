@@ -117,7 +117,7 @@ void CReplayControlWindow::SetShot(IShot* shot)
     LONG first = 0;
     LONG last = 0;
     (void)range->get_First(&first); // A range that cannot say is shown as 0..0.
-    (void)range->get_Last(&last);
+    (void)range->get_Last(&last);   // The same: 0.
     m_scroll->setRange(first, last);
     const QString start = labelText(secondsOf(range.get(), first));
     const QString end = labelText(secondsOf(range.get(), last));
@@ -191,21 +191,21 @@ std::optional<LONG> CReplayControlWindow::StartReplay(IShot* shot, IAiming* aimi
         return std::nullopt;
     }
     (void)target->put_EnableUpdate(VARIANT_FALSE); // Each put below is shown by the last one, or not at all.
-    (void)target->Clear();
+    (void)target->Clear();                         // Cannot fail.
     ComPtr<IAimingAttr> attributes;
     LONG subTarget = 1;
     if (SUCCEEDED(aiming->get_Attr(attributes.put())) && SUCCEEDED(attributes->get_SubTarget(&subTarget))) {
-        (void)target->put_SubTarget(subTarget);
+        (void)target->put_SubTarget(subTarget); // A value: cannot fail.
     }
     SetShot(shot);
-    (void)target->put_ReplayAiming(aiming);
-    (void)target->put_ReplayShot(shot);
+    (void)target->put_ReplayAiming(aiming); // Cannot fail.
+    (void)target->put_ReplayShot(shot);     // A shot outside the aiming is refused: nothing replays.
 
     VisibleArea area;
-    (void)target->get_VisibleLeft(&area.left); // A control without an event shows nothing: an empty area.
-    (void)target->get_VisibleTop(&area.top);
-    (void)target->get_VisibleWidth(&area.width);
-    (void)target->get_VisibleHeight(&area.height);
+    (void)target->get_VisibleLeft(&area.left);     // A control without an event shows nothing: an empty area.
+    (void)target->get_VisibleTop(&area.top);       // The same: 0.
+    (void)target->get_VisibleWidth(&area.width);   // The same: 0.
+    (void)target->get_VisibleHeight(&area.height); // The same: 0.
 
     std::optional<LONG> triggerScale;
     if (const std::optional<LONG> triggerData = TriggerDataIndex(shot)) {
@@ -215,13 +215,14 @@ std::optional<LONG> CReplayControlWindow::StartReplay(IShot* shot, IAiming* aimi
         }
     }
     if (const std::optional<LONG> start = FirstVisibleIndex(range.get(), area)) {
+        // A position out of the range: the replay starts at its first sample.
         (void)target->put_ReplayPosition(secondsOf(range.get(), *start));
     }
     if (m_services.matchTimeCounter) {
         m_services.matchTimeCounter();
     }
-    (void)target->put_ReplayPaused(VARIANT_FALSE);
-    (void)target->put_EnableUpdate(VARIANT_TRUE);
+    (void)target->put_ReplayPaused(VARIANT_FALSE); // Cannot fail.
+    (void)target->put_EnableUpdate(VARIANT_TRUE);  // Paints what the puts above set; cannot fail.
     return triggerScale;
 }
 

@@ -95,8 +95,8 @@ void CTraceWindow::OnCreateControl(ITarget& target)
 {
     // A speed outside what the control takes leaves its default; the window is made all the same.
     (void)target.put_DisplayTrace(VARIANT_TRUE);
-    (void)target.put_ReplaySpeed(static_cast<LONG>(m_options.replaySpeed));
-    (void)target.put_DisplayReplayMark(VARIANT_FALSE);
+    (void)target.put_ReplaySpeed(static_cast<LONG>(m_options.replaySpeed)); // Out of range: the control's own speed.
+    (void)target.put_DisplayReplayMark(VARIANT_FALSE);                      // A flag: cannot fail.
 }
 
 } // namespace talvodesk

@@ -80,6 +80,7 @@ void StoreWindowRect(const QWidget& window, const platform::registry::Key* root,
         return;
     }
     const QRect normal = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
+    // Best effort: a rect not stored only opens the dialog centred next time.
     (void)SaveWindowRect(*root, name,
                          {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()});
 }

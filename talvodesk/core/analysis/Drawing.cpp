@@ -36,7 +36,7 @@ float markSize(IEventParams& event)
         (void)event.get_DisplayCaliber(&size); // Unreadable sizes fall through to the next.
     }
     if (size == 0) {
-        (void)event.get_Caliber(&size);
+        (void)event.get_Caliber(&size); // The last fallback: unreadable, the size stays 0.
     }
     return size;
 }
@@ -48,8 +48,8 @@ void addLine(ITarget& target, float size, float x, float y, float x1, float y1, 
         return;
     }
     (void)element->put_BorderColor(kCrossColor); // The cross only marks a point; a refused colour is harmless.
-    (void)element->AddPoint(x1, y1);
-    (void)element->AddPoint(x2, y2);
+    (void)element->AddPoint(x1, y1);             // A point the element refuses leaves the line short; only a mark.
+    (void)element->AddPoint(x2, y2);             // The same.
 }
 
 } // namespace

@@ -85,7 +85,7 @@ std::optional<SideReading> readSide(CTalvoData& data, bool model, IEventParams& 
         side.input.seriesIntervalStability = ComputeSeriesShotIntervals(*aimings, data.IncludeHidden());
     }
     float caliber = 0;
-    (void)event.get_Caliber(&caliber);
+    (void)event.get_Caliber(&caliber); // Unread: a calibre of 0.
     SteadinessRadius radius(event, caliber);
     const float controlInterval = data.ControlInterval();
     const LONG fCoefficient = data.FCoefficient();
@@ -97,28 +97,29 @@ std::optional<SideReading> readSide(CTalvoData& data, bool model, IEventParams& 
         }
         SummaryShot read;
         VARIANT_BOOL missed = VARIANT_FALSE;
-        (void)shot->get_Missed(&missed);
+        (void)shot->get_Missed(&missed); // Unread: a hit.
         read.missed = missed == VARIANT_TRUE;
-        (void)shot->get_ShotTime(&read.time);
+        (void)shot->get_ShotTime(&read.time); // Unread: a time of 0.
         ComPtr<IAimingAttr> attributes;
         if (SUCCEEDED(shot->get_Attr(attributes.put())) && attributes) {
             LONG subTarget = 1;
-            (void)attributes->get_SubTarget(&subTarget);
+            (void)attributes->get_SubTarget(&subTarget); // Unread: the first face.
             read.subTarget = subTarget;
             if (i == 1) {
-                (void)attributes->get_EnterTime(&side.input.startDate);
+                (void)attributes->get_EnterTime(&side.input.startDate); // Unread: no start date.
             }
         }
         if (!read.missed) {
+            // An unreadable value of the shot or its range stays 0 in the summary.
             (void)shot->get_Result(&read.result);
-            (void)shot->Breach(&read.breachX, &read.breachY);
+            (void)shot->Breach(&read.breachX, &read.breachY); // Unread: 0.
             ComPtr<IRange> range;
             if (SUCCEEDED(shot->Range(-controlInterval, 0, range.put())) && range) {
-                (void)range->get_AveragePointX(&read.averageX);
-                (void)range->get_AveragePointY(&read.averageY);
-                (void)range->get_Length(&read.length);
-                (void)range->get_LengthX(&read.lengthX);
-                (void)range->get_LengthY(&read.lengthY);
+                (void)range->get_AveragePointX(&read.averageX); // Unread: 0.
+                (void)range->get_AveragePointY(&read.averageY); // Unread: 0.
+                (void)range->get_Length(&read.length);          // Unread: 0.
+                (void)range->get_LengthX(&read.lengthX);        // Unread: 0.
+                (void)range->get_LengthY(&read.lengthY);        // Unread: 0.
                 float percent = 0;
                 if (!biathlon && SUCCEEDED(range->Steadiness(radius(read.subTarget), fCoefficient, 0, 0, &percent))) {
                     read.steadiness = static_cast<int>(percent);
@@ -323,14 +324,14 @@ void ComputeSummary(CTalvoData& data, InfoSummary& summary, bool documentPart, b
             continue;
         }
         if (side == 0) {
-            (void)data.GetEventDisplayName(summary.eventDisplayName);
+            (void)data.GetEventDisplayName(summary.eventDisplayName); // None: the name stays empty.
             Bstr shortName;
             if (data.GetEventShortName(shortName)) {
                 summary.eventShortName = shortName.view();
             }
-            (void)data.GetPositionText(summary.positionText[0]);
+            (void)data.GetPositionText(summary.positionText[0]); // None: the position stays empty.
         } else {
-            (void)data.GetModelPositionText(summary.positionText[1]);
+            (void)data.GetModelPositionText(summary.positionText[1]); // None: the position stays empty.
             Bstr shooter;
             if (data.GetModelShooterName(shooter)) {
                 summary.modelShooterName = shooter.view();

@@ -34,14 +34,14 @@ void beginTarget(ITarget& target, IEventParams* event, const COptions& options, 
 {
     // A control that refuses a setting keeps its own; the fill goes on.
     (void)target.put_EnableUpdate(VARIANT_FALSE);
-    (void)target.put_Event(event);
-    (void)target.Clear();
-    (void)target.ClearElements();
-    (void)target.put_BreachColor(options.breachColor);
-    (void)target.put_SelectedBreachColor(options.selectedBreachColor);
-    (void)target.put_DisplayTrace(VARIANT_FALSE);
+    (void)target.put_Event(event);                                     // Without an event the face stays as it was.
+    (void)target.Clear();                                              // Cannot fail.
+    (void)target.ClearElements();                                      // Cannot fail.
+    (void)target.put_BreachColor(options.breachColor);                 // A colour: cannot fail.
+    (void)target.put_SelectedBreachColor(options.selectedBreachColor); // A colour: cannot fail.
+    (void)target.put_DisplayTrace(VARIANT_FALSE);                      // A flag: cannot fail.
     if (!selectable) {
-        (void)target.put_Selectable(VARIANT_FALSE);
+        (void)target.put_Selectable(VARIANT_FALSE); // A flag: cannot fail.
     }
 }
 
@@ -113,7 +113,7 @@ void InfoViewLogic::PageLoaded()
     m_loaded = true;
     for (std::size_t i = 0; i < kInfoTitleIds.size(); ++i) {
         m_titles[i].clear();
-        (void)m_page.GetElementText(kInfoTitleIds[i], m_titles[i]);
+        (void)m_page.GetElementText(kInfoTitleIds[i], m_titles[i]); // A title missing from the page stays empty.
     }
     ShowIntroOrInfo();
     if (m_refreshOnLoad) {
@@ -180,7 +180,7 @@ void InfoViewLogic::showCurrentShot()
     const std::u16string_view targets[] = {u"TargetStanding1", u"TargetProne1"};
     for (const std::u16string_view id : m_summary.biathlon ? std::span(targets) : std::span(&kInfoTargetIds[0], 1)) {
         if (ITarget* target = m_page.target(id)) {
-            (void)target->put_SelectedShot(current.get());
+            (void)target->put_SelectedShot(current.get()); // A shot the target does not hold selects nothing.
         }
     }
 }
@@ -238,8 +238,8 @@ void InfoViewLogic::WritePage()
     } else {
         for (const std::u16string_view id : kInfoTargetIds) {
             if (ITarget* target = m_page.target(id)) {
-                (void)target->Clear();
-                (void)target->ClearElements();
+                (void)target->Clear();         // Cannot fail.
+                (void)target->ClearElements(); // Cannot fail.
             }
         }
     }
@@ -250,9 +250,9 @@ void InfoViewLogic::fillTargets()
 {
     CTalvoData& data = *document();
     ComPtr<IEventParams> event;
-    (void)data.GetEvent(event);
+    (void)data.GetEvent(event); // Without an event the faces stay empty.
     ComPtr<IShot> current;
-    (void)data.GetCurrentShot(current);
+    (void)data.GetCurrentShot(current); // None selects nothing.
     for (const bool model : {false, true}) {
         const std::size_t first = model ? 3 : 0;
         ITarget* single = m_page.target(kInfoTargetIds[first]);
@@ -264,34 +264,34 @@ void InfoViewLogic::fillTargets()
             }
         }
         if (prone) {
-            (void)prone->put_SubTarget(2);
+            (void)prone->put_SubTarget(2); // A value: cannot fail.
         }
         for (const ComPtr<IAiming>& aiming : aimingsOfShots(data, model)) {
             // A control ignores an aiming it already holds.
             if (single) {
-                (void)single->Add(aiming.get());
+                (void)single->Add(aiming.get()); // One the control refuses is left off the picture.
             }
             ITarget* face = subTargetOf(aiming.get()).value_or(1) == 1 ? standing : prone;
             if (face) {
-                (void)face->Add(aiming.get());
+                (void)face->Add(aiming.get()); // One the control refuses is left off the picture.
             }
         }
         const SideSummary& side = m_summary.sides[model ? 1 : 0];
         if (single) {
             if (!model) {
-                (void)single->put_SelectedShot(current.get());
+                (void)single->put_SelectedShot(current.get()); // A shot the target does not hold selects nothing.
             }
-            (void)single->ZoomToFit(VARIANT_TRUE);
-            (void)AddGroupCross(single, side.hitCount, side.centreX, side.centreY);
+            (void)single->ZoomToFit(VARIANT_TRUE);                                  // Cannot fail.
+            (void)AddGroupCross(single, side.hitCount, side.centreX, side.centreY); // False when no shot hit: no cross.
         }
         for (ITarget* target : {standing, prone}) {
             if (target && !model) {
-                (void)target->put_SelectedShot(current.get());
+                (void)target->put_SelectedShot(current.get()); // A shot the target does not hold selects nothing.
             }
         }
         for (ITarget* target : {single, standing, prone}) {
             if (target) {
-                (void)target->put_EnableUpdate(VARIANT_TRUE);
+                (void)target->put_EnableUpdate(VARIANT_TRUE); // Paints what the fill set; cannot fail.
             }
         }
     }
@@ -301,9 +301,9 @@ void InfoViewLogic::ApplyBreachColors()
 {
     for (const std::u16string_view id : {u"Target1", u"Target2"}) {
         if (ITarget* target = m_page.target(id)) {
-            (void)target->put_BreachColor(m_options.breachColor);
-            (void)target->put_SelectedBreachColor(m_options.selectedBreachColor);
-            (void)target->Refresh();
+            (void)target->put_BreachColor(m_options.breachColor);                 // A colour: cannot fail.
+            (void)target->put_SelectedBreachColor(m_options.selectedBreachColor); // A colour: cannot fail.
+            (void)target->Refresh();                                              // Cannot fail.
         }
     }
 }
@@ -320,7 +320,7 @@ void InfoViewLogic::ShowShooterName()
 {
     Bstr name;
     if (documentValid()) {
-        (void)document()->GetShooterName(name);
+        (void)document()->GetShooterName(name); // Without a name the field stays empty.
     }
     m_page.SetElementValue(u"idShooterName", name.view());
 }
@@ -329,7 +329,7 @@ void InfoViewLogic::ShowComments()
 {
     Bstr comments;
     if (documentValid()) {
-        (void)document()->GetComments(comments);
+        (void)document()->GetComments(comments); // Without comments the field stays empty.
     }
     m_page.SetElementValue(u"idComments", comments.view());
 }
@@ -375,7 +375,7 @@ void InfoViewLogic::UIShooterNameChange(std::u16string_view newVal)
 void InfoViewLogic::UICommentChange(std::u16string_view newVal)
 {
     if (documentValid()) {
-        (void)document()->SetComments(newVal, this);
+        (void)document()->SetComments(newVal, this); // Refused comments leave the practice as it was.
     }
 }
 
@@ -399,8 +399,8 @@ void InfoViewLogic::UISelectionChanged(IShot* shot)
 void InfoViewLogic::UIDblClickShot(IShot* shot)
 {
     if (documentValid() && shot) {
-        (void)document()->SetCurrentShot(shot, this);
-        (void)document()->StartReplay(); // A view may refuse the replay.
+        (void)document()->SetCurrentShot(shot, this); // Unchanged: nothing to tell.
+        (void)document()->StartReplay();              // A view may refuse the replay.
     }
 }
 

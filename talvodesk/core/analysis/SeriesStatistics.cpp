@@ -56,9 +56,9 @@ double aimingTime(IAiming* aiming, IShot& shot, IAimingAttr* attributes, const R
     DATE start = 0;
     DATE shotTime = 0;
     if (attributes) {
-        (void)attributes->get_EnterTime(&start);
+        (void)attributes->get_EnterTime(&start); // Unread: the time counts from 0.
     }
-    (void)shot.get_ShotTime(&shotTime);
+    (void)shot.get_ShotTime(&shotTime); // Unread: a time of 0.
     LONG count = 0;
     if (context.biathlon && aiming && SUCCEEDED(aiming->get_ShotCount(&count))) {
         for (LONG i = 1; i <= count; ++i) {
@@ -67,9 +67,9 @@ double aimingTime(IAiming* aiming, IShot& shot, IAimingAttr* attributes, const R
                 break;
             }
             VARIANT_BOOL hidden = VARIANT_FALSE;
-            (void)before->get_Hidden(&hidden);
+            (void)before->get_Hidden(&hidden); // Unread: shown.
             if (context.includeHidden || hidden != VARIANT_TRUE) {
-                (void)before->get_ShotTime(&start);
+                (void)before->get_ShotTime(&start); // Unread: the start before stays.
             }
         }
     }
@@ -109,8 +109,8 @@ RowReader::Radii RowReader::radiiOf(LONG subTarget)
     ComPtr<ITargetParams> target;
     float calibre = 0;
     if (event) {
-        (void)event->get_Target(subTarget, target.put());
-        (void)event->get_Caliber(&calibre);
+        (void)event->get_Target(subTarget, target.put()); // None: the calibre's rings below.
+        (void)event->get_Caliber(&calibre);               // Unread: a calibre of 0.
     }
     float d10 = ringDiameter(target.get(), 10);
     if (d10 == 0 && event) {
@@ -183,25 +183,27 @@ RowValues RowReader::read(IAiming* aiming, IShot& shot)
     ComPtr<IRange> control;
     ComPtr<IRange> last250;
     (void)shot.Range(-interval, 0, control.put()); // A shot without a trace has empty ranges: its values stay 0.
-    (void)shot.Range(-0.25F, 0, last250.put());
+    (void)shot.Range(-0.25F, 0, last250.put());    // The same: an empty range, its values 0.
 
+    // An unreadable value of the shot or its ranges stays 0 in the row.
     (void)shot.Breach(&values.breachX, &values.breachY);
-    (void)shot.get_Result(&values.result);
-    (void)shot.get_AreaIndex(&values.areaIndex);
+    (void)shot.get_Result(&values.result);       // Unread: 0.
+    (void)shot.get_AreaIndex(&values.areaIndex); // Unread: 0.
     float length = 0;
     float length250 = 0;
     if (control) {
-        (void)control->get_AveragePointX(&values.aapX);
-        (void)control->get_AveragePointY(&values.aapY);
-        (void)control->get_Length(&length);
+        (void)control->get_AveragePointX(&values.aapX); // Unread: 0.
+        (void)control->get_AveragePointY(&values.aapY); // Unread: 0.
+        (void)control->get_Length(&length);             // Unread: 0.
         if (m_context.biathlon) {
             float cx = 0;
             float cy = 0;
+            // Unread: area 0.
             (void)control->GetNearestArea(values.breachX, values.breachY, &values.nearestArea, &cx, &cy);
         }
     }
     if (last250) {
-        (void)last250->get_Length(&length250);
+        (void)last250->get_Length(&length250); // Unread: 0.
     }
     const float dx = values.breachX - values.aapX;
     const float dy = values.breachY - values.aapY;

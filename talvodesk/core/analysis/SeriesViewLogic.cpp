@@ -269,23 +269,23 @@ SerieWindow* SeriesViewLogic::EnsureSerieWindow(CSerie& serie, int groupIndex)
     (void)document()->GetEvent(event); // Blocks exist only with an event.
     // A property or aiming the control refuses leaves its default; the block is still shown.
     (void)target->put_EnableUpdate(VARIANT_FALSE);
-    (void)target->put_Event(event.get());
-    (void)target->put_DisplayTrace(m_displayTraces ? VARIANT_TRUE : VARIANT_FALSE);
-    (void)target->put_TraceThickness(0);
-    (void)target->put_Match(groupIndex == kMatch ? VARIANT_TRUE : VARIANT_FALSE);
-    (void)target->put_LabelColor(kWhite);
-    (void)target->put_BreachColor(m_services.options.breachColor);
-    (void)target->put_SelectedBreachColor(m_services.options.selectedBreachColor);
+    (void)target->put_Event(event.get());                                           // Blocks exist only with an event.
+    (void)target->put_DisplayTrace(m_displayTraces ? VARIANT_TRUE : VARIANT_FALSE); // A flag: cannot fail.
+    (void)target->put_TraceThickness(0);                                            // A width: cannot fail.
+    (void)target->put_Match(groupIndex == kMatch ? VARIANT_TRUE : VARIANT_FALSE);   // A flag: cannot fail.
+    (void)target->put_LabelColor(kWhite);                                           // A colour: cannot fail.
+    (void)target->put_BreachColor(m_services.options.breachColor);                  // A colour: cannot fail.
+    (void)target->put_SelectedBreachColor(m_services.options.selectedBreachColor);  // A colour: cannot fail.
     if (state.subTarget) {
-        (void)target->put_SubTarget(*state.subTarget);
+        (void)target->put_SubTarget(*state.subTarget); // A value: cannot fail.
     }
     for (const ComPtr<IAiming>& aiming : state.aimings) {
-        (void)target->Add(aiming.get());
+        (void)target->Add(aiming.get()); // One the control refuses is left out of the block.
     }
     ShowTotals(*target, state);
     ApplyZoom(*target, m_zooms[static_cast<std::size_t>(groupIndex)]);
     (void)target->put_SelectedShot(m_current.get()); // A shot the control lacks selects nothing.
-    (void)target->put_EnableUpdate(VARIANT_TRUE);
+    (void)target->put_EnableUpdate(VARIANT_TRUE);    // Paints what the puts above set; cannot fail.
     return serie.window.get();
 }
 
@@ -293,20 +293,20 @@ void SeriesViewLogic::ShowTotals(ITarget& target, const SerieTarget& state)
 {
     (void)target.put_Label(1, platform::com::Bstr(state.label).get()); // A label is only a caption.
     if (state.cross) {
-        (void)target.ClearElements();
+        (void)target.ClearElements(); // Cannot fail.
+        // False when no shot hit: no cross.
         (void)AddGroupCross(&target, state.hits, state.cross->first, state.cross->second);
     }
 }
 
 void SeriesViewLogic::ApplyZoom(ITarget& target, const GroupZoom& zoom)
 {
-    // An extent or factor the control refuses keeps its zoom.
     if (zoom.box) {
         const auto& [left, top, width, height] = *zoom.box;
-        (void)target.ZoomTo(left, top, width, height);
+        (void)target.ZoomTo(left, top, width, height); // An extent the control refuses keeps its zoom.
     }
     if (zoom.factor) {
-        (void)target.put_Zoom(*zoom.factor);
+        (void)target.put_Zoom(*zoom.factor); // A factor the control refuses keeps its zoom.
     }
 }
 
@@ -680,8 +680,8 @@ ShotListTarget SeriesViewLogic::ShotListColumnsAndTarget(DrawContext& context, L
     ComPtr<IEventParams> event;
     ComPtr<ITargetParams> face;
     if (isBiathlon && document()->GetEvent(event) && event && SUCCEEDED(event->get_Target(1, face.put())) && face) {
-        (void)face->get_FormWidth(&formWidth); // An unreadable form gives the plate no height.
-        (void)face->get_FormHeight(&formHeight);
+        (void)face->get_FormWidth(&formWidth);   // An unreadable form gives the plate no height.
+        (void)face->get_FormHeight(&formHeight); // Unreadable: as the width above.
     }
     const ShotListTarget target = ShotListTargetSize(width, tableWidth, line, isBiathlon, formWidth, formHeight);
     if (!target.sideBySide) {
@@ -908,16 +908,16 @@ void SeriesViewLogic::ZoomTargets(bool sighting, bool match)
         float halfWidth = 0;
         float halfHeight = 0;
         if (isBiathlon && face) {
-            (void)face->get_FormWidth(&halfWidth); // Unreadable: the control keeps its zoom.
-            (void)face->get_FormHeight(&halfHeight);
+            (void)face->get_FormWidth(&halfWidth);   // Unreadable: the control keeps its zoom.
+            (void)face->get_FormHeight(&halfHeight); // Unreadable: the control keeps its zoom.
             halfWidth /= 2;
             halfHeight /= 2;
         } else if (!isBiathlon) {
             const auto [extentX, extentY] = shotExtents(*shots, m_displayTraces);
             float calibre = 0;
-            (void)event->get_DisplayCaliber(&calibre);
+            (void)event->get_DisplayCaliber(&calibre); // Unreadable reads as 0: the calibre below.
             if (calibre == 0) {
-                (void)event->get_Caliber(&calibre);
+                (void)event->get_Caliber(&calibre); // Unreadable: the extent alone, without half a calibre.
             }
             const LONG innerRing = m_services.options.advancedMode ? 9 : 7;
             halfWidth = RingRadiusHolding(face.get(), innerRing, extentX + calibre / 2);
@@ -958,9 +958,9 @@ void SeriesViewLogic::ApplyBreachColors()
     for (const CGroup& group : m_groups) {
         for (const auto& serie : group.series) {
             if (ITarget* target = targetOf(*serie)) {
-                (void)target->put_BreachColor(m_services.options.breachColor);
-                (void)target->put_SelectedBreachColor(m_services.options.selectedBreachColor);
-                (void)target->Refresh();
+                (void)target->put_BreachColor(m_services.options.breachColor);                 // A colour: cannot fail.
+                (void)target->put_SelectedBreachColor(m_services.options.selectedBreachColor); // A colour: cannot fail.
+                (void)target->Refresh();                                                       // Cannot fail.
             }
         }
     }
@@ -1090,7 +1090,7 @@ void SeriesViewLogic::OnScrollTo(bool vertical, LONG position)
     if (vertical) {
         (void)ScrollBy(0, position - m_bars.verticalPosition, true); // Already there: nothing to do.
     } else {
-        (void)ScrollBy(position - m_bars.horizontalPosition, 0, true);
+        (void)ScrollBy(position - m_bars.horizontalPosition, 0, true); // Already there: nothing to do.
     }
 }
 

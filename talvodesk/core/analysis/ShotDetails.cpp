@@ -70,7 +70,7 @@ void ShotDetails::Update(CTalvoData& document)
                 (void)shots->get_Item(i - 1, previous.put()); // Unreadable: no interval shown.
             }
             if (i < n) {
-                (void)shots->get_Item(i + 1, next.put());
+                (void)shots->get_Item(i + 1, next.put()); // Unreadable: no interval shown.
             }
             break;
         }
@@ -104,7 +104,7 @@ void ShotDetails::Write()
     if (has) {
         FormatDate(text, time, m_module ? m_module->m_lcid : kEnglishUnitedStates);
     }
-    (void)m_page->SetElementText(u"idShotTime", text);
+    (void)m_page->SetElementText(u"idShotTime", text); // A page without the element shows the rest.
 
     text.clear();
     platform::com::Variant pulse;
@@ -112,14 +112,14 @@ void ShotDetails::Write()
         pulse.type() == VT_I2) {
         AppendFormattedInt(text, pulse.get().iVal, true, u"%i");
     }
-    (void)m_page->SetElementText(u"idShotPulse", text);
+    (void)m_page->SetElementText(u"idShotPulse", text); // A page without the element shows the rest.
 
     text.clear();
     float result = 0;
     if (has && SUCCEEDED(m_shot->get_Result(&result))) {
         AppendFormattedFloat(text, result, u"%-4.1f");
     }
-    (void)m_page->SetElementText(u"idShotResult", text);
+    (void)m_page->SetElementText(u"idShotResult", text); // A page without the element shows the rest.
 
     text.clear();
     if (has && m_first) {
@@ -130,11 +130,13 @@ void ShotDetails::Write()
         }
         text = FormatTimeBetween(entered, time, /*shortForm=*/false);
     }
-    (void)m_page->SetElementText(u"idShotElapsed", text);
+    (void)m_page->SetElementText(u"idShotElapsed", text); // A page without the element shows the rest.
 
+    // A page without these elements shows the rest.
     (void)m_page->SetElementText(
         u"idShotIntervalPrev",
         has && m_previous ? FormatTimeBetween(shotTimeOf(m_previous.get()), time, /*shortForm=*/false) : u"");
+    // The same for the next interval.
     (void)m_page->SetElementText(u"idShotIntervalNext",
                                  has && m_next ? FormatTimeBetween(time, shotTimeOf(m_next.get()), /*shortForm=*/false)
                                                : u"");

@@ -103,7 +103,7 @@ CalibrationState::CalibrationState(ITalvoDevice* device, CalibrationServices ser
     m_picture.extent = targetExtent(*m_device);
     // Failures leave the device as it was; the dialog still shows what arrives.
     (void)m_device->Reset(kSubDevice);
-    (void)m_device->put_CalibrationMode(kSubDevice, VARIANT_TRUE);
+    (void)m_device->put_CalibrationMode(kSubDevice, VARIANT_TRUE); // The same: the dialog shows what arrives.
 }
 
 CalibrationState::~CalibrationState()
@@ -144,7 +144,7 @@ void CalibrationState::Finish()
         m_point.reset();
     }
     (void)m_device->put_CalibrationMode(kSubDevice, VARIANT_FALSE); // Nothing to do when the device refuses.
-    (void)m_device->ConcludeCurrentAiming(kSubDevice);
+    (void)m_device->ConcludeCurrentAiming(kSubDevice);              // Refused only for a sub-device the device lacks.
 }
 
 CalibrationControls CalibrationState::ReadControls() const

@@ -45,8 +45,9 @@ constexpr double kFirstOrderedShotTime = 25570.0; // 1970-01-02
 ComPtr<ITalvoDocument> createDocument()
 {
     ComPtr<ITalvoDocument> document;
+    // A null document says it all.
     (void)CoCreateInstance(talvodata::CLSID_TalvoDocument, nullptr, CLSCTX_ALL, ITalvoDocument::kIid,
-                           document.putVoid()); // A null document says it all.
+                           document.putVoid());
     return document;
 }
 
@@ -235,11 +236,13 @@ bool CTalvoData::NewPractice(IEventParams* event, BSTR shooterName, long positio
         return false;
     }
     if (platform::com::viewOf(deviceName).size() > 0) {
+        // A practice whose device name is not kept is still a practice.
         (void)m_spDocument->put_Value(Bstr("_device").get(), Variant::fromString(Bstr::copyOf(deviceName)).get());
     }
     if (position >= 0) {
         static constexpr std::array<const char*, 3> kPositions{"prone", "standing", "kneeling"};
         const Bstr text = position < 3 ? Bstr(kPositions[static_cast<std::size_t>(position)]) : Bstr::empty();
+        // Without it the practice shows no position.
         (void)m_spDocument->put_Value(Bstr("_position").get(), Variant::fromString(text).get());
     }
     (void)m_spDocument->put_ShooterName(shooterName); // A practice without a name is still a practice.
@@ -291,12 +294,12 @@ bool CTalvoData::Open(BSTR path)
     ReleaseCollections();
     m_nShotTimesOrdered = -1; // The times of the practice before say nothing of this one.
     ComPtr<IShotCollection> shots;
-    (void)GetMatchShots(shots);
+    (void)GetMatchShots(shots); // None: the whole practice below.
     long count = countOf(shots.get());
     if (count == 0) {
         shots.reset();
         m_bShowSightings = true;
-        (void)GetShots(shots);
+        (void)GetShots(shots); // None: no shots, counted as 0.
         count = countOf(shots.get());
     }
     m_nFCoefficient = 0;
@@ -739,7 +742,7 @@ bool CTalvoData::HasOrderedShotTimes()
         return false;
     }
     if (m_nShotTimesOrdered == -1) {
-        (void)GetShots(shots);
+        (void)GetShots(shots); // None counts as ordered.
     }
     return ShotsOrdered(shots.get(), m_nShotTimesOrdered);
 }
@@ -751,7 +754,7 @@ bool CTalvoData::HasOrderedModelShotTimes()
         return false;
     }
     if (m_nModelShotTimesOrdered == -1) {
-        (void)GetModelShots(shots);
+        (void)GetModelShots(shots); // None counts as ordered.
     }
     return ShotsOrdered(shots.get(), m_nModelShotTimesOrdered);
 }

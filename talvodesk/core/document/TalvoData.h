@@ -145,6 +145,7 @@ public:
     bool StopReplay();
 
     // Shots and shot parameters.
+    /// False, with nothing changed or told, when the practice cannot take the aiming (none, or another event's).
     bool AddShot(IShot* shot, IAiming* aiming);
     bool AddMissedShot(bool match, platform::com::ComPtr<IShot>& shot);
     bool SetShotParameters(long fCoefficient, float controlInterval, long controlInterval2, float realBreachTime,

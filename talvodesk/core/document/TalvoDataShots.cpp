@@ -76,7 +76,7 @@ void CTalvoData::ComputeRealBreach(IShot* shot)
     index = std::clamp(index, first, std::max(first, last));
     if (SUCCEEDED(range->Breaches(index, m_nFCoefficient, &x, &y))) {
         (void)shot->put_RealBreachX(x); // A shot that refuses keeps its values.
-        (void)shot->put_RealBreachY(y);
+        (void)shot->put_RealBreachY(y); // The same.
     }
 }
 
@@ -89,8 +89,9 @@ void CTalvoData::NextDispersionOffset(IShot* shot)
     } else {
         GetDispersionOffset(dx, dy, m_fDispersion);
     }
+    // A shot takes any offset: these cannot fail.
     (void)shot->put_OffsetX(dx);
-    (void)shot->put_OffsetY(dy);
+    (void)shot->put_OffsetY(dy); // Any value: cannot fail.
 }
 
 bool CTalvoData::CentreShots(IShotCollection* shots)
@@ -120,8 +121,9 @@ bool CTalvoData::CentreShots(IShotCollection* shots)
         float offsetY = 0;
         if (shot && !isMissed(shot.get()) && SUCCEEDED(shot->get_OffsetX(&offsetX)) &&
             SUCCEEDED(shot->get_OffsetY(&offsetY))) {
+            // A shot takes any offset: these cannot fail.
             (void)shot->put_OffsetX(offsetX - meanX);
-            (void)shot->put_OffsetY(offsetY - meanY);
+            (void)shot->put_OffsetY(offsetY - meanY); // Any value: cannot fail.
         }
     }
     return true;
@@ -133,17 +135,21 @@ bool CTalvoData::AddShot(IShot* shot, IAiming* aiming)
     if (!GetAimings(aimings)) {
         return false;
     }
-    (void)aimings->Add(aiming); // An aiming held already is kept once.
+    // An aiming held already is kept once; one the practice refuses (none, another event's) fails the add.
+    if (FAILED(aimings->Add(aiming))) {
+        return false;
+    }
     m_bModified = 1;
     ReleaseCollections();
     bool centred = false;
     if (shot && !isMissed(shot)) {
         ComPtr<IAimingAttr> attributes = attributesOf(shot);
         if (m_fRealBreachTime != 0) {
+            // A shot and its attributes take any value: these cannot fail.
             (void)shot->put_OffsetX(0);
-            (void)shot->put_OffsetY(0);
+            (void)shot->put_OffsetY(0); // Any value: cannot fail.
             if (attributes) {
-                (void)attributes->put_UseRealBreaches(VARIANT_TRUE);
+                (void)attributes->put_UseRealBreaches(VARIANT_TRUE); // Any value: cannot fail.
             }
             ComputeRealBreach(shot);
         }
@@ -153,7 +159,7 @@ bool CTalvoData::AddShot(IShot* shot, IAiming* aiming)
         if (m_bCentreGroup) {
             ComPtr<IShotCollection> group;
             if (isMatch(attributes.get()) ? GetMatchShots(group) : GetSightingShots(group)) {
-                (void)CentreShots(group.get());
+                (void)CentreShots(group.get()); // False when no shot hit: nothing to centre.
             }
             centred = true;
         }
@@ -196,6 +202,7 @@ bool CTalvoData::SetShotParameters(long fCoefficient, float controlInterval, lon
     if (controlInterval2 >= 1 && controlInterval2 <= 5) {
         m_nControlInterval2 = controlInterval2;
         if (m_services.settingsRoot) {
+            // Best effort: only the next start loses it; this practice uses the new value.
             (void)m_services.settingsRoot->setDword(u"ControlInterval2", static_cast<DWORD>(controlInterval2));
         }
     }
@@ -230,14 +237,16 @@ bool CTalvoData::ApplyShotParameters(IShotCollection* shots)
             continue;
         }
         ++hits;
+        // A shot and its attributes take any value: these cannot fail.
         (void)shot->put_OffsetX(0);
-        (void)shot->put_OffsetY(0);
+        (void)shot->put_OffsetY(0); // Any value: cannot fail.
         if (ComPtr<IAimingAttr> attributes = attributesOf(shot.get())) {
-            (void)attributes->put_FCoefficient(m_nFCoefficient);
+            (void)attributes->put_FCoefficient(m_nFCoefficient); // Any value: cannot fail.
+            // Any value: cannot fail.
             (void)attributes->put_UseRealBreaches(m_fRealBreachTime != 0 ? VARIANT_TRUE : VARIANT_FALSE);
         }
-        (void)shot->put_RealBreachX(0);
-        (void)shot->put_RealBreachY(0);
+        (void)shot->put_RealBreachX(0); // Any value: cannot fail.
+        (void)shot->put_RealBreachY(0); // Any value: cannot fail.
         if (m_fRealBreachTime != 0) {
             ComputeRealBreach(shot.get());
         }
@@ -253,7 +262,7 @@ bool CTalvoData::ApplyShotParameters(IShotCollection* shots)
         }
     }
     if (m_bCentreGroup) {
-        (void)CentreShots(shots);
+        (void)CentreShots(shots); // False when no shot hit: nothing to centre.
     }
     return true;
 }
@@ -462,13 +471,13 @@ bool CTalvoData::OpenModel(BSTR path)
         }
         return false;
     }
-    (void)model->ClearSightingShots();
-    (void)aimings->get_Count(&count);
+    (void)model->ClearSightingShots(); // Cannot fail.
+    (void)aimings->get_Count(&count);  // Counted above, where a failure refused the model.
     for (LONG i = 1; i <= count; ++i) {
         ComPtr<IAiming> aiming;
         ComPtr<IAimingAttr> attributes;
         if (SUCCEEDED(aimings->get_Item(i, aiming.put())) && SUCCEEDED(aiming->get_Attr(attributes.put()))) {
-            (void)attributes->put_FCoefficient(m_nFCoefficient);
+            (void)attributes->put_FCoefficient(m_nFCoefficient); // Any value: cannot fail.
         }
     }
     m_spModel = model;
@@ -494,10 +503,10 @@ bool CTalvoData::SetShotHidden(IShot* shot, bool hide)
     ComPtr<IShot> next;
     if (hide && m_bIncludeHidden != VARIANT_TRUE && platform::com::isSameObject(shot, m_spCurrentShot.get())) {
         if (!NavigateShot(shot, next, 1)) {
-            (void)NavigateShot(shot, next, -1);
+            (void)NavigateShot(shot, next, -1); // None either way: the hidden shot stays current.
         }
     }
-    (void)shot->put_Hidden(hide ? VARIANT_TRUE : VARIANT_FALSE);
+    (void)shot->put_Hidden(hide ? VARIANT_TRUE : VARIANT_FALSE); // A flag: cannot fail.
     if (next && !platform::com::isSameObject(next.get(), m_spCurrentShot.get())) {
         m_spCurrentShot = next;
     }
@@ -520,7 +529,7 @@ bool CTalvoData::DeleteSightingShots()
         m_spCurrentShot =
             GetMatchShots(matchShots) && countOf(matchShots.get()) > 0 ? itemOf(matchShots.get(), 1) : nullptr;
     }
-    (void)m_spDocument->ClearSightingShots();
+    (void)m_spDocument->ClearSightingShots(); // Cannot fail.
     ReleaseCollections();
     m_bShowSightings = false;
     m_bModified = 1;

@@ -30,12 +30,13 @@ void ApplyOptionsToDevice(ITalvoDevice& device, const COptions& options, std::ui
     // A value the device refuses keeps the one it had; the options keep theirs for the next practice.
     if (changed & kOptionsChangedTraceTimes) {
         const TraceTimes times = DeviceTraceTimes(options, eventCode);
+        // The options' times lie within the device's range; a stray stored one keeps the device's own.
         (void)device.put_MaxTimeBeforeShot(kSubDevice, static_cast<float>(times.beforeShot));
-        (void)device.put_MaxTimeAfterShot(kSubDevice, static_cast<float>(times.afterShot));
+        (void)device.put_MaxTimeAfterShot(kSubDevice, static_cast<float>(times.afterShot)); // The same.
     }
-    (void)device.put_PiezoRejectInterval(kSubDevice, options.piezoRejectInterval);
+    (void)device.put_PiezoRejectInterval(kSubDevice, options.piezoRejectInterval); // Any value: cannot fail.
     if (changed & kOptionsChangedFiringPoint) {
-        (void)device.put_FiringPoint(static_cast<LONG>(options.firingPoint));
+        (void)device.put_FiringPoint(static_cast<LONG>(options.firingPoint)); // The device takes any firing point.
     }
 }
 
@@ -47,7 +48,7 @@ void AddDeviceCorrection(ITalvoDevice& device, float dx, float dy)
         (void)device.put_CorrectionX(kSubDevice, x + dx); // within the device's range by construction of a drag
     }
     if (SUCCEEDED(device.get_CorrectionY(kSubDevice, &y))) {
-        (void)device.put_CorrectionY(kSubDevice, y + dy);
+        (void)device.put_CorrectionY(kSubDevice, y + dy); // Within the device's range, as the X above.
     }
 }
 
@@ -84,15 +85,15 @@ PositionChange RestartWithPosition(CTalvoData& data, std::u16string_view word)
     platform::com::ComPtr<IShotCollection> match;
     LONG matchShots = 0;
     if (data.GetMatchShots(match) && match) {
-        (void)match->get_Count(&matchShots);
+        (void)match->get_Count(&matchShots); // Cannot fail: a collection counts its shots.
     }
     if (data.IsModified() && matchShots > 0 && !data.Save()) {
         return PositionChange::SaveFailed;
     }
     (void)data.SetPosition(platform::com::Bstr(word).get()); // valid, checked above
-    (void)data.ClearFileName();
-    (void)data.SetCurrentShot(nullptr);
-    (void)data.ClearShots();
+    (void)data.ClearFileName();                              // Valid, checked above: the document takes an empty name.
+    (void)data.SetCurrentShot(nullptr);                      // Unchanged: nothing to tell.
+    (void)data.ClearShots();                                 // Valid, checked above: cannot fail.
     data.ClearModified();
     return PositionChange::Restarted;
 }
@@ -100,7 +101,7 @@ PositionChange RestartWithPosition(CTalvoData& data, std::u16string_view word)
 bool ToggleReplayAll(CTalvoData& data, bool replayAll, CView* sender)
 {
     if (replayAll) {
-        (void)data.StopReplay();
+        (void)data.StopReplay(); // Always true.
         return false;
     }
     platform::com::ComPtr<IShot> current;
@@ -109,7 +110,7 @@ bool ToggleReplayAll(CTalvoData& data, bool replayAll, CView* sender)
         if (!data.NavigateShot(nullptr, first, 1)) {
             return false;
         }
-        (void)data.SetCurrentShot(first.get(), sender);
+        (void)data.SetCurrentShot(first.get(), sender); // Unchanged: nothing to tell.
     }
     if (data.GetReplayState() != 0) {
         data.ResumeReplay();
@@ -145,6 +146,7 @@ bool ReplayNextAiming(CTalvoData& data, CView* sender)
     if (FAILED(aimings->get_Item(next, aiming.put()))) {
         return false;
     }
+    // An aiming without shots keeps the current one; the replay below says.
     (void)data.SelectAimingFirstShot(aiming.get(), sender);
     return data.StartReplay();
 }

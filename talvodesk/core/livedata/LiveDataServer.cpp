@@ -67,7 +67,7 @@ void LiveDataServer::serve()
         const auto client = std::ranges::find_if(
             m_clients, [fd = ready.fd](const auto& entry) { return entry.second.socket->fd() == fd; });
         if (client != m_clients.end()) {
-            (void)send(client);
+            (void)send(client); // Only a walk over the clients needs the next one.
         }
     }
 }
@@ -124,6 +124,7 @@ void LiveDataServer::refuseOnce(const std::string& address)
         m_refused.clear();
         m_refused.insert(address);
     }
+    // Only logged: the refused client is not answered.
     (void)platform::reportFailure(platform::Error{E_ACCESSDENIED, "live data: " + std::to_string(kMaxClients) +
                                                                       " clients already, refused " + address});
 }

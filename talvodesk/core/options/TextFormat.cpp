@@ -174,7 +174,7 @@ int CompareEvents(IEventParams& a, IEventParams& b, const CTalvoAppModule& modul
     float distanceA = 0;
     float distanceB = 0;
     (void)a.get_Distance(&distanceA); // Unreadable distances sort as 0.
-    (void)b.get_Distance(&distanceB);
+    (void)b.get_Distance(&distanceB); // Unreadable: 0, as the first.
     if (distanceA != distanceB) {
         return distanceA < distanceB ? -1 : 1;
     }

@@ -121,7 +121,7 @@ bool PracticeLifecycle::OnStartPractice(const std::u16string& eventName, const s
     const std::optional<StartPracticeChoice> choice =
         m_services.frame.RunStartDialog(device.get(), eventName, shooterName);
     if (!m_device) {
-        (void)device->put_Connected(VARIANT_FALSE);
+        (void)device->put_Connected(VARIANT_FALSE); // Disconnecting cannot fail.
         return false;
     }
     if (!BeginPractice(choice, documentWasOpen)) {

@@ -127,18 +127,19 @@ void PracticeRun::StartAiming(IAiming* aiming)
 {
     m_currentAiming = ComPtr<IAiming>(aiming);
     if (ComPtr<IAimingAttr> attributes = attributesOf(aiming)) {
+        // The document's attributes take any value: these cannot fail.
         (void)attributes->put_Match(m_matchMode ? VARIANT_TRUE : VARIANT_FALSE);
-        (void)attributes->put_FCoefficient(m_services.data.FCoefficient());
+        (void)attributes->put_FCoefficient(m_services.data.FCoefficient()); // Any value: cannot fail.
         const long code = m_services.data.GetEventCode();
         if (code == kBiathlonEventCode) {
             SemaphoreOff();
-            (void)attributes->put_SubTarget(m_subTarget);
+            (void)attributes->put_SubTarget(m_subTarget); // Any value: cannot fail.
         } else if (code == kSeriesTimedCode) {
-            (void)attributes->put_StartTime(m_seriesStartTime);
-            (void)attributes->put_EnterTime(m_seriesStartTime);
+            (void)attributes->put_StartTime(m_seriesStartTime); // Any value: cannot fail.
+            (void)attributes->put_EnterTime(m_seriesStartTime); // Any value: cannot fail.
         }
     }
-    (void)m_services.data.SetCurrentShot(nullptr);
+    (void)m_services.data.SetCurrentShot(nullptr); // Unchanged: nothing to tell.
     Hint(HintStartAiming, AimingHint{aiming});
     PostState(StateAimingStarted);
     PostState(StateAiming);
@@ -182,7 +183,7 @@ void PracticeRun::OnNewCoordinates(long subDevice, IAiming* aiming, long count)
     LONG shots = 0;
     if (SUCCEEDED(aiming->get_ShotCount(&shots)) && shots == 0) {
         if (ComPtr<IAimingAttr> attributes = attributesOf(aiming)) {
-            (void)attributes->put_Match(m_matchMode ? VARIANT_TRUE : VARIANT_FALSE);
+            (void)attributes->put_Match(m_matchMode ? VARIANT_TRUE : VARIANT_FALSE); // Any value: cannot fail.
         }
     }
     m_services.data.UpdateAllViews(m_services.frameView, HintNewCoordinates, AimingHint{aiming});
@@ -203,9 +204,11 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
     CTalvoData& data = m_services.data;
     if (const std::uint16_t pulse = data.GetPulse(); pulse != 0) {
         if (m_matchMode && data.GetPulseCount() == 0) {
+            // A sample not logged leaves a gap in the pulse log, nothing more.
             (void)data.AddPulseSample(m_services.clock.wallNow(), static_cast<std::int16_t>(pulse));
         }
         if (shot) {
+            // A shot that keeps no pulse is scored all the same.
             (void)shot->put_Value(Bstr("_pulse").get(), pulselog::int16Value(static_cast<std::int16_t>(pulse)).get());
         }
     }
@@ -215,7 +218,7 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
     } else {
         data.SetShowSightings(true, true);
     }
-    (void)data.SetCurrentShot(shot.get());
+    (void)data.SetCurrentShot(shot.get()); // Unchanged: nothing to tell.
     if (m_services.options.autoReplay != 0) {
         m_autoReplayPending = true;
     }
@@ -253,7 +256,7 @@ void PracticeRun::OnFinalConcludeAiming(long /*subDevice*/)
 void PracticeRun::OnPulseChanged(long /*subDevice*/, long pulse)
 {
     CTalvoData& data = m_services.data;
-    (void)data.SetPulse(static_cast<std::uint16_t>(pulse));
+    (void)data.SetPulse(static_cast<std::uint16_t>(pulse)); // Always true.
     if (!m_matchMode) {
         return;
     }
@@ -262,6 +265,7 @@ void PracticeRun::OnPulseChanged(long /*subDevice*/, long pulse)
     LONG count = 0;
     if (data.GetMatchAimings(match) && SUCCEEDED(match->get_Shots(VARIANT_TRUE, shots.put())) &&
         SUCCEEDED(shots->get_Count(&count)) && count > 0) {
+        // A sample not logged leaves a gap in the pulse log, nothing more.
         (void)data.AddPulseSample(m_services.clock.wallNow(), static_cast<std::int16_t>(pulse));
     }
 }

@@ -213,16 +213,15 @@ std::variant<std::u16string_view, DeviceSettings> ReadStartForm(const StartForm&
     if (form.shooterName.empty()) {
         return kNoShooterText;
     }
-    // A name that cannot be remembered is only missing from the next dialog.
     if (root) {
-        (void)root->setString(u"ShooterName", form.shooterName);
+        (void)root->setString(u"ShooterName", form.shooterName); // Best effort: only the next dialog misses it.
     }
     if (!form.event) {
         return kNoEventText;
     }
     const std::u16string eventName = shortName(*form.event);
     if (root) {
-        (void)root->setString(u"EventName", eventName);
+        (void)root->setString(u"EventName", eventName); // Best effort: only the next dialog misses it.
     }
 
     DeviceSettings settings;
@@ -250,22 +249,23 @@ std::variant<std::u16string_view, DeviceSettings> ReadStartForm(const StartForm&
 
 void ConfigureDevice(ITalvoDevice& device, const DeviceSettings& settings)
 {
-    // A property the device refuses shows when it connects.
+    // A path, port or event the device cannot use fails the connection, which the dialog reports.
     if (settings.commPort == 0) {
-        (void)device.put_DevicePath(Bstr(settings.devicePath).get());
+        (void)device.put_DevicePath(Bstr(settings.devicePath).get()); // Told when connecting.
     } else {
-        (void)device.put_CommPort(settings.commPort);
+        (void)device.put_CommPort(settings.commPort); // Told when connecting.
     }
-    (void)device.put_Event(kFirstSubDevice, settings.event.get());
-    (void)device.put_TargetType(kFirstSubDevice, settings.targetType);
-    (void)device.put_SampleRate(kSampleRate);
+    (void)device.put_Event(kFirstSubDevice, settings.event.get());     // Told when connecting.
+    (void)device.put_TargetType(kFirstSubDevice, settings.targetType); // Taken as it is before connecting.
+    (void)device.put_SampleRate(kSampleRate);                          // Within the device's range.
+    // The options' times lie within the device's range; a stray stored one keeps the device's own.
     (void)device.put_MaxTimeBeforeShot(kFirstSubDevice, settings.secondsBeforeShot);
-    (void)device.put_MaxTimeAfterShot(kFirstSubDevice, settings.secondsAfterShot);
-    (void)device.put_PiezoSensitivity(kFirstSubDevice, settings.piezoSensitivity);
+    (void)device.put_MaxTimeAfterShot(kFirstSubDevice, settings.secondsAfterShot); // The same.
+    (void)device.put_PiezoSensitivity(kFirstSubDevice, settings.piezoSensitivity); // Any value.
     if (settings.sensorPosition) {
-        (void)device.put_SensorPosition(kFirstSubDevice, *settings.sensorPosition);
+        (void)device.put_SensorPosition(kFirstSubDevice, *settings.sensorPosition); // Any value.
     }
-    (void)device.put_FiringPoint(settings.firingPoint);
+    (void)device.put_FiringPoint(settings.firingPoint); // Any value.
 }
 
 Connection ConnectDevice(ITalvoDevice& device)

@@ -99,8 +99,8 @@ void CalcPrintTargetExtent(IEventParams& event, long eventCode, IShotCollection&
     if (eventCode == kBiathlonEventCode) {
         float width = 0;
         float height = 0;
-        (void)face->get_FormWidth(&width); // an unreadable form prints no area around the centre
-        (void)face->get_FormHeight(&height);
+        (void)face->get_FormWidth(&width);   // an unreadable form prints no area around the centre
+        (void)face->get_FormHeight(&height); // Unreadable: as the width above.
         halfWidth = width / 2;
         halfHeight = height / 2;
         return;

@@ -201,8 +201,8 @@ bool addSeries(const ReportRequest& request, ReportBuilder& builder, float halfX
     float formWidth = 0;
     float formHeight = 0;
     if (request.data.GetEvent(event) && SUCCEEDED(event->get_Target(1, face.put())) && face) {
-        (void)face->get_FormWidth(&formWidth); // an unreadable form gives a square picture
-        (void)face->get_FormHeight(&formHeight);
+        (void)face->get_FormWidth(&formWidth);   // an unreadable form gives a square picture
+        (void)face->get_FormHeight(&formHeight); // Unreadable: as the width above.
     }
     const bool biathlon = request.data.GetEventCode() == kBiathlonEventCode;
     const SeriesTable table = MeasureSeriesTable(builder.printer(), *group, builder.fonts(), builder.units(),

@@ -41,8 +41,9 @@ public:
         }
     }
     bool isPlaying() const override { return m_sound->IsSoundPlaying(); }
+    // A tone that cannot play leaves the aiming silent.
     void playLooping() override { (void)m_sound->Play(0, sound::DSBPLAY_LOOPING, 0, 0xFFFFFFFF, 0); }
-    void stop() override { (void)m_sound->Stop(); }
+    void stop() override { (void)m_sound->Stop(); } // Fails only without buffers: nothing plays.
 
 private:
     std::unique_ptr<sound::CStreamingSound> m_sound;

@@ -143,9 +143,9 @@ void PaintPulsePanel(DrawContext& context, const PulsePanelState& state, const P
             context.setTextColor(kTextColor);
             context.setBackgroundMode(platform::gfx::BackgroundMode::Transparent);
             Rect text = layout.text;
+            // The height drawn is not needed.
             (void)context.drawText(platform::com::utf8ToUtf16(platform::text::formatC("%i", state.pulse)), text,
-                                   platform::gfx::DT_SINGLELINE | platform::gfx::DT_CENTER |
-                                       platform::gfx::DT_VCENTER); // The height drawn is not needed.
+                                   platform::gfx::DT_SINGLELINE | platform::gfx::DT_CENTER | platform::gfx::DT_VCENTER);
         }
     }
     if (state.showTrigger && !layout.bar.isEmpty()) {

@@ -134,7 +134,7 @@ LONG LargestTriggerValue(IRange* range, LONG dataIndex)
     LONG last = -1;
     if (range) {
         (void)range->get_First(&first); // A range that cannot say has no samples: the loop below is skipped.
-        (void)range->get_Last(&last);
+        (void)range->get_Last(&last);   // Unreadable: -1, no samples.
     }
     LONG largest = -1;
     for (LONG i = first; i <= last; ++i) {

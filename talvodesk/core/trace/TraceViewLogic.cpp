@@ -119,7 +119,7 @@ void TraceViewLogic::OnUpdate(CView*, DocumentHint hint, const HintPayload& payl
 
 void TraceViewLogic::onReset(const HintPayload&)
 {
-    (void)m_target->put_EnableUpdate(VARIANT_FALSE);
+    (void)m_target->put_EnableUpdate(VARIANT_FALSE); // Holds painting back until the end; cannot fail.
     if (!m_host.devicePresent()) {
         m_liveShot.reset();
     }
@@ -130,16 +130,16 @@ void TraceViewLogic::onReset(const HintPayload&)
     } else {
         ComPtr<IEventParams> event;
         if (document()->GetEvent(event) && event) {
-            (void)m_target->put_Event(event.get());
+            (void)m_target->put_Event(event.get()); // A refused event keeps the face shown.
         }
-        (void)m_target->put_Zoom(m_storedZoom);
+        (void)m_target->put_Zoom(m_storedZoom); // The stored zoom is within the control's range.
         ApplyTargetOptions(true);
         m_host.setPulseFlags(document()->GetPulseCount() > 0, document()->HasTriggerData());
         m_host.layoutPanes();
         showCurrent(true);
     }
     RefreshTimeCounter();
-    (void)m_target->put_EnableUpdate(VARIANT_TRUE);
+    (void)m_target->put_EnableUpdate(VARIANT_TRUE); // Paints what the puts above set; cannot fail.
 }
 
 void TraceViewLogic::onLanguage(const HintPayload&)
@@ -169,9 +169,9 @@ void TraceViewLogic::onStartAiming(const HintPayload& payload)
 {
     m_dx = m_dy = 0;
     ShowAiming(payload.aiming(), nullptr, false);
-    (void)m_target->put_Dragable(VARIANT_TRUE);
-    (void)m_target->put_Selectable(VARIANT_TRUE);
-    (void)m_target->put_Zoom(m_storedZoom);
+    (void)m_target->put_Dragable(VARIANT_TRUE);   // A flag: cannot fail.
+    (void)m_target->put_Selectable(VARIANT_TRUE); // A flag: cannot fail.
+    (void)m_target->put_Zoom(m_storedZoom);       // The stored zoom is within the control's range.
     bool pulse = false;
     bool trigger = false;
     if (m_host.devicePresent() && m_host.deviceSensors(pulse, trigger) &&
@@ -184,7 +184,7 @@ void TraceViewLogic::onStartAiming(const HintPayload& payload)
 void TraceViewLogic::onNewCoordinates(const HintPayload& payload)
 {
     IAiming* aiming = payload.aiming();
-    (void)m_target->UpdateAiming(aiming);
+    (void)m_target->UpdateAiming(aiming); // An aiming the control does not hold has nothing to repaint.
     ComPtr<IAimingTrace> trace;
     LONG last = 0;
     float x = 0;
@@ -202,7 +202,7 @@ void TraceViewLogic::onShotAdded(const HintPayload& payload)
 {
     const auto* added = payload.get<ShotAddedHint>();
     IAiming* aiming = payload.aiming();
-    (void)m_target->UpdateAiming(aiming);
+    (void)m_target->UpdateAiming(aiming); // An aiming the control does not hold has nothing to repaint.
     m_liveShot = ComPtr<IShot>(added ? added->shot : nullptr);
     ShowShot(aiming, m_liveShot.get(), true);
     RefreshTimeCounter();
@@ -210,7 +210,7 @@ void TraceViewLogic::onShotAdded(const HintPayload& payload)
 
 void TraceViewLogic::onConcludeAiming(const HintPayload& payload)
 {
-    (void)m_target->UpdateAiming(payload.aiming());
+    (void)m_target->UpdateAiming(payload.aiming()); // An aiming the control does not hold has nothing to repaint.
     StopTone();
 }
 
@@ -229,7 +229,7 @@ void TraceViewLogic::onReplayEnd(const HintPayload&)
 void TraceViewLogic::onReplayPause(const HintPayload& payload)
 {
     if (const auto* pause = payload.get<ReplayPauseHint>()) {
-        (void)m_target->put_ReplayPaused(flag(pause->paused));
+        (void)m_target->put_ReplayPaused(flag(pause->paused)); // Cannot fail.
     }
 }
 
@@ -249,7 +249,7 @@ void TraceViewLogic::onPracticeStart(const HintPayload&)
         bool trigger = false;
         (void)m_host.deviceSensors(pulse, trigger); // Without a device both stay off.
         m_host.setPulseFlags(pulse, trigger);
-        (void)m_target->put_Match(flag(m_host.matchMode()));
+        (void)m_target->put_Match(flag(m_host.matchMode())); // A flag: cannot fail.
     }
     m_host.layoutPanes();
     m_host.setTimer(TimerTimeCounter, kTimeCounterPeriod);
@@ -260,7 +260,7 @@ void TraceViewLogic::onPracticeStart(const HintPayload&)
 
 void TraceViewLogic::onMatch(const HintPayload&)
 {
-    (void)m_target->put_Match(VARIANT_TRUE);
+    (void)m_target->put_Match(VARIANT_TRUE); // A flag: cannot fail.
 }
 
 void TraceViewLogic::onPracticeStop(const HintPayload&)
@@ -294,7 +294,7 @@ void TraceViewLogic::onPositionSet(const HintPayload& payload)
 {
     ShowAiming(nullptr, nullptr, false);
     if (const auto* position = payload.get<PositionHint>()) {
-        (void)m_target->put_SubTarget(position->subTarget);
+        (void)m_target->put_SubTarget(position->subTarget); // A plain value: the face is drawn when the aiming comes.
     }
 }
 
@@ -325,8 +325,8 @@ void TraceViewLogic::showCurrent(bool zoom)
 {
     ComPtr<IAiming> aiming;
     ComPtr<IShot> shot;
-    (void)document()->GetCurrentAiming(aiming);
-    (void)document()->GetCurrentShot(shot);
+    (void)document()->GetCurrentAiming(aiming); // None without a current aiming: an empty target.
+    (void)document()->GetCurrentShot(shot);     // None without a current shot: the aiming alone.
     ShowAiming(aiming.get(), shot.get(), zoom);
 }
 
@@ -334,8 +334,8 @@ void TraceViewLogic::showCurrentShot()
 {
     ComPtr<IAiming> aiming;
     ComPtr<IShot> shot;
-    (void)document()->GetCurrentAiming(aiming);
-    (void)document()->GetCurrentShot(shot);
+    (void)document()->GetCurrentAiming(aiming); // None without a current aiming: an empty target.
+    (void)document()->GetCurrentShot(shot);     // None without a current shot: no shot details.
     ShowShot(aiming.get(), shot.get(), true);
 }
 
@@ -348,19 +348,19 @@ void TraceViewLogic::showLastPulse()
 
 void TraceViewLogic::ShowAiming(IAiming* aiming, IShot* shot, bool zoom)
 {
-    (void)m_target->put_EnableUpdate(VARIANT_FALSE);
-    (void)m_target->Clear();
+    (void)m_target->put_EnableUpdate(VARIANT_FALSE); // Holds painting back until the end; cannot fail.
+    (void)m_target->Clear();                         // Cannot fail.
     m_host.setReplayShot(nullptr);
     ComPtr<IShot> shown(shot);
     if (aiming) {
-        (void)m_target->Add(aiming);
+        (void)m_target->Add(aiming); // An aiming the control refuses leaves the target empty.
         if (!shown && document()) {
-            (void)document()->GetCurrentShot(shown);
+            (void)document()->GetCurrentShot(shown); // None without a current shot: the aiming alone.
         }
     }
     ShowShot(aiming, shown.get(), zoom);
     RefreshTimeCounter();
-    (void)m_target->put_EnableUpdate(VARIANT_TRUE);
+    (void)m_target->put_EnableUpdate(VARIANT_TRUE); // Paints what the puts above set; cannot fail.
 }
 
 void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
@@ -370,20 +370,20 @@ void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
     }
     VARIANT_BOOL match = flag(!m_host.devicePresent() || m_host.matchMode());
     if (ComPtr<IAimingAttr> attributes = attributesOf(aiming)) {
-        (void)attributes->get_Match(&match);
-        (void)m_target->put_SubTarget(subTargetOf(aiming).value_or(1));
+        (void)attributes->get_Match(&match); // Unread, the flag keeps the mode's answer above.
+        (void)m_target->put_SubTarget(subTargetOf(aiming).value_or(1)); // A value: cannot fail.
     }
     const bool live = shot && shot == m_liveShot.get();
     std::u16string label;
     std::uint16_t pulse = 0;
     if (shot) {
-        (void)m_target->ClearElements();
+        (void)m_target->ClearElements(); // Cannot fail.
         VARIANT_BOOL missed = VARIANT_FALSE;
         float result = 0;
-        (void)shot->get_Missed(&missed);
-        (void)shot->get_Result(&result);
+        (void)shot->get_Missed(&missed); // Unread: shown as a hit.
+        (void)shot->get_Result(&result); // Unread: a result of 0.
         if (live && (m_dx != 0 || m_dy != 0)) {
-            (void)m_target->SetShotCorrection(shot, m_dx, m_dy);
+            (void)m_target->SetShotCorrection(shot, m_dx, m_dy); // A shot the control does not hold keeps its place.
         }
         if (m_options.targetResult && (!document() || document()->GetEventCode() != kBiathlonEventCode)) {
             AppendFormattedFloat(label, result, u" %-3.1f ");
@@ -395,7 +395,7 @@ void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
             float y = 0;
             if (SUCCEEDED(shot->Range(-interval, 0, range.put())) && range && SUCCEEDED(range->get_AveragePointX(&x)) &&
                 SUCCEEDED(range->get_AveragePointY(&y))) {
-                (void)AddCrossMark(m_target.get(), x, y);
+                (void)AddCrossMark(m_target.get(), x, y); // False only without a target: nothing to mark.
                 float length = 0;
                 if (m_options.targetLen && SUCCEEDED(range->get_Length(&length))) {
                     label += u' ';
@@ -413,10 +413,10 @@ void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
         }
         pulse = pulseOf(shot);
     }
-    (void)m_target->put_Match(match);
-    (void)m_target->put_Label(1, Bstr(label).get());
-    (void)m_target->put_Dragable(flag(live));
-    (void)m_target->put_Selectable(flag(live));
+    (void)m_target->put_Match(match);                // A flag: cannot fail.
+    (void)m_target->put_Label(1, Bstr(label).get()); // Position 1 is always a label's.
+    (void)m_target->put_Dragable(flag(live));        // A flag: cannot fail.
+    (void)m_target->put_Selectable(flag(live));      // A flag: cannot fail.
     // Fails unless a replay aiming holds the shot; the replay start sets both.
     (void)m_target->put_ReplayShot(shot);
     m_host.setBeatPhase(1);
@@ -430,10 +430,10 @@ void TraceViewLogic::StartSmoothZoom(float zoom)
     const bool animate = m_options.targetSmoothZoom && documentValid() && document()->GetEvent(event) && event &&
                          !zoomAnimationDisabled(event.get());
     if (!animate) {
-        (void)m_target->put_Zoom(zoom);
+        (void)m_target->put_Zoom(zoom); // A zoom out of range keeps the current one.
         return;
     }
-    (void)m_target->get_Zoom(&m_fromZoom);
+    (void)m_target->get_Zoom(&m_fromZoom); // Unread, the animation starts from 0.
     m_toZoom = std::max(zoom, 0.0F);
     m_animating = false;
     if (m_fromZoom != m_toZoom) {
@@ -496,7 +496,7 @@ void TraceViewLogic::stepZoom()
     if (m_toZoom >= m_fromZoom ? zoom >= m_toZoom : zoom <= m_toZoom) {
         zoom = m_toZoom;
     }
-    (void)m_target->put_Zoom(zoom);
+    (void)m_target->put_Zoom(zoom); // Between two zooms the control took: within its range.
     if (zoom == m_toZoom) {
         m_animating = false;
     } else {
@@ -535,7 +535,7 @@ void TraceViewLogic::RefreshTimeCounter()
         AppendDuration(text, m_clock.wallNow() - entered, true);
         text += u" ";
     }
-    (void)m_target->put_Label(2, Bstr(text).get());
+    (void)m_target->put_Label(2, Bstr(text).get()); // Position 2 is always a label's.
 }
 
 void TraceViewLogic::ApplyTargetOptions(bool noRefresh)
@@ -544,22 +544,23 @@ void TraceViewLogic::ApplyTargetOptions(bool noRefresh)
         return;
     }
     const COptions& o = m_options;
+    // A setting the control refuses keeps its previous look.
     (void)m_target->put_TraceHeadingLength(o.traceHeading ? o.traceHeadingLength : 0.0F);
-    (void)m_target->put_LabelColor(0xFFFFFF);
-    (void)m_target->put_BreachColor(o.breachColor);
-    (void)m_target->put_SelectedBreachColor(o.selectedBreachColor);
-    (void)m_target->ResetIntervals();
-    (void)m_target->put_TraceColor(o.traceColorBeforeShot);
-    (void)m_target->put_TraceHeadingColor(o.headingColor);
-    (void)m_target->put_TraceAfterShotColor(o.traceColorAfterShot);
-    (void)m_target->AddTraceInterval(-document()->ControlInterval(), 0.0F, o.controlIntervalColor);
+    (void)m_target->put_LabelColor(0xFFFFFF);                       // A colour: cannot fail.
+    (void)m_target->put_BreachColor(o.breachColor);                 // A colour: cannot fail.
+    (void)m_target->put_SelectedBreachColor(o.selectedBreachColor); // A colour: cannot fail.
+    (void)m_target->ResetIntervals();                               // Cannot fail.
+    (void)m_target->put_TraceColor(o.traceColorBeforeShot);         // A colour: cannot fail.
+    (void)m_target->put_TraceHeadingColor(o.headingColor);          // A colour: cannot fail.
+    (void)m_target->put_TraceAfterShotColor(o.traceColorAfterShot); // A colour: cannot fail.
+    (void)m_target->AddTraceInterval(-document()->ControlInterval(), 0.0F, o.controlIntervalColor); // Cannot fail.
     if (o.advancedMode) {
         for (const TraceInterval& interval : o.additionalIntervals) {
-            (void)m_target->AddTraceInterval(interval.begin, interval.end, interval.color);
+            (void)m_target->AddTraceInterval(interval.begin, interval.end, interval.color); // Cannot fail.
         }
     }
     if (!noRefresh) {
-        (void)m_target->Refresh();
+        (void)m_target->Refresh(); // Cannot fail.
     }
 }
 
@@ -569,6 +570,7 @@ void TraceViewLogic::OptionsChanged(std::uint32_t flags)
         return;
     }
     if (flags & kOptionsChangedReplaySpeed) {
+        // A speed out of range keeps the current one.
         (void)m_target->put_ReplaySpeed(static_cast<LONG>(m_options.replaySpeed));
     }
     if (flags & kOptionsChangedColors) {
@@ -645,8 +647,8 @@ void TraceViewLogic::OnEndReplay()
     }
     ComPtr<IShot> shot;
     ComPtr<IAiming> aiming;
-    (void)m_target->get_ReplayShot(shot.put());
-    (void)document()->FindAiming(shot.get(), aiming);
+    (void)m_target->get_ReplayShot(shot.put());       // None without a replay.
+    (void)document()->FindAiming(shot.get(), aiming); // None for no shot: an empty target.
     ShowAiming(aiming.get(), shot.get(), false);
     // This view already shows the replayed shot again; the others learn that the replay ended.
     document()->UpdateAllViews(this, HintReplayEnd);

@@ -129,7 +129,7 @@ float DistanceGraph::plotDistances(IRange& range, LONG first, LONG last)
     float cx = 0;
     float cy = 0;
     (void)range.get_x(reference, &x); // An unreadable sample centres on (0, 0).
-    (void)range.get_y(reference, &y);
+    (void)range.get_y(reference, &y); // Unreadable: 0, as x.
     if (FAILED(range.GetNearestArea(x, y, &area, &cx, &cy))) {
         cx = 0;
         cy = 0;

@@ -209,6 +209,32 @@ TEST_F(TalvoDataShotsTest, DispersionOffsetsComeFromTheGeneratorOnlyWhenOn)
     EXPECT_EQ(1, drawn);
 }
 
+TEST_F(TalvoDataShotsTest, AShotWhoseAimingThePracticeRefusesIsNotAdded)
+{
+    struct Case {
+        const char* name;
+        const char* deviceEvent; // nullptr: no aiming
+        bool added;
+    };
+    for (const Case& c : {Case{"the practice's event", "AR10", true}, Case{"another event", "AP10", false},
+                          Case{"no aiming", nullptr, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(data.NewPractice(talvodata::testsupport::shippedEvent("AR10").get(), Bstr("Ann").get(), 0,
+                                     Bstr().get(), 12));
+        data.ClearModified();
+        view.received.clear();
+        FakeDevice device(c.deviceEvent ? c.deviceEvent : "AR10");
+        ComPtr<IAiming> aiming = device.newAiming();
+        device.coordinates(aiming.get(), 300);
+        ComPtr<IShot> shot;
+        ASSERT_EQ(S_OK, aiming->AddShot(VARIANT_FALSE, shot.put()));
+        EXPECT_EQ(c.added, data.AddShot(shot.get(), c.deviceEvent ? aiming.get() : nullptr));
+        EXPECT_EQ(c.added, data.IsModified());
+        EXPECT_EQ(c.added ? std::vector<int>{HintShotAdded} : std::vector<int>{}, view.hints());
+        EXPECT_EQ(c.added ? 1 : 0, positionOf(shot.get()));
+    }
+}
+
 TEST_F(TalvoDataShotsTest, CentringKeepsTheMeanBreachOfTheGroupInTheCentre)
 {
     ASSERT_TRUE(
