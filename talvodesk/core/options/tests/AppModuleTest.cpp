@@ -56,7 +56,7 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         const char* help;
         bool rtl;
         const char16_t* title;
-        std::uint16_t table; // the language id the table and its sounds are kept under
+        std::uint16_t table; // The language id the table and its sounds are kept under.
     };
     const Case cases[] = {
         {0x0419, 0x409, 0x0419, "talvorus.chm", false, u"x", 1049},
@@ -69,13 +69,13 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         {0x0C04, 0x419, 0x0C04, "talvodesk.chm", false, u"x", 1028},                 // Hong Kong reads Traditional
         {0x1004, 0x419, 0x1004, "talvodesk.chm", false, u"x", 2052},                 // Singapore reads Simplified
         {0x1404, 0x419, 0x1404, "talvodesk.chm", false, u"x", 1028},                 // Macao reads Traditional
-        {0x7C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no country
+        {0x7C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No country.
         {0x0407, 0x409, 0x0407, "talvodeu.chm", false, u"x", 1031},
         {0x0C07, 0x409, 0x0C07, "talvodeu.chm", false, u"x", 1031}, // Austria
         {0x041F, 0x409, 0x041F, "talvotrk.chm", false, u"x", 1055},
-        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // a damaged file
-        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no file
-        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no entry
+        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // A damaged file.
+        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No file.
+        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No entry.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or(c.thread));
