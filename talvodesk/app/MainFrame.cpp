@@ -87,7 +87,6 @@ constexpr std::uint32_t kDeleteSighting = 32851;
 constexpr std::uint32_t kUnableToLoad = 32863;
 constexpr std::uint32_t kOpenModel = 61221;
 constexpr std::uint32_t kIdleText = 0xE001;
-constexpr std::uint32_t kUnableToSave = 32818;
 constexpr std::uint32_t kUnableToSwitch = 36130;
 constexpr std::uint32_t kRestoreShotQuestion = 36131;
 constexpr std::uint32_t kHideShotQuestion = 36132;
@@ -360,7 +359,8 @@ void MainFrame::SetWaitCursor(bool wait)
 void MainFrame::ReportSaveFailure(const std::u16string& reason)
 {
     ShowError(m_services.module, this,
-              reason.empty() ? text(kUnableToSave) : text(kUnableToSave) + '\n' + QString::fromStdU16String(reason));
+              reason.empty() ? text(strings::kUnableToSave)
+                             : text(strings::kUnableToSave) + '\n' + QString::fromStdU16String(reason));
 }
 
 void MainFrame::ReportSavedElsewhere(const std::u16string& message)

@@ -5,6 +5,7 @@
 #include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 
 #include "interfaces/talvodata/DispIds.h"
@@ -18,6 +19,7 @@
 #include "platform/fs/MadeFolders.h"
 #include "platform/registry/Key.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -398,7 +400,25 @@ bool CTalvoData::Save()
 bool CTalvoData::TrySave()
 {
     std::u16string reason;
-    return SaveDocument(reason);
+    if (SaveDocument(reason)) {
+        return true;
+    }
+    ShowStatus(strings::kUnableToSave, reason);
+    return false;
+}
+
+void CTalvoData::ShowStatus(std::uint32_t textId, std::u16string_view detail)
+{
+    if (!m_services.frame) {
+        return;
+    }
+    std::u16string text(LoadString(textId));
+    if (!detail.empty()) {
+        text += u' ';
+        text += detail;
+        std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
+    }
+    m_services.frame->SetStatusText(text);
 }
 
 bool CTalvoData::WouldAskToSave()

@@ -71,7 +71,7 @@ public:
     /// file is told to the frame with the cause and the new path, which the practice keeps from then on; a failure
     /// is reported to the frame with its causes.
     bool Save();
-    /// Save without the report of a failure: the automatic save, which is tried again later.
+    /// The automatic save, tried again later: a failure is shown on the status line, not in a message box.
     bool TrySave();
     /// False tells the caller to cancel its action.
     bool SaveModified();
@@ -144,7 +144,7 @@ public:
     void ResumeReplay();
     bool StopReplay();
 
-    // Shots and shot parameters.
+    // Shots and shot parameters. A shot that cannot be added is shown on the status line.
     bool AddShot(IShot* shot, IAiming* aiming);
     bool AddMissedShot(bool match, platform::com::ComPtr<IShot>& shot);
     bool SetShotParameters(long fCoefficient, float controlInterval, long controlInterval2, float realBreachTime,
@@ -193,6 +193,8 @@ private:
     bool WouldAskToSave();
     void OnProgress(long done, long total);
     bool ShotsOrdered(IShotCollection* shots, long& cache);
+    /// A string-table text on the frame's status line, with `detail` after it on the same line.
+    void ShowStatus(std::uint32_t textId, std::u16string_view detail = {});
     void ComputeRealBreach(IShot* shot);
     void NextDispersionOffset(IShot* shot);
     bool CentreShots(IShotCollection* shots);

@@ -209,7 +209,7 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
             (void)shot->put_Value(Bstr("_pulse").get(), pulselog::int16Value(static_cast<std::int16_t>(pulse)).get());
         }
     }
-    (void)data.AddShot(shot.get(), m_currentAiming.get());
+    (void)data.AddShot(shot.get(), m_currentAiming.get()); // One the practice cannot take is shown on the status line.
     if (m_matchMode) {
         ++m_autoSaveCounter;
     } else {
@@ -244,7 +244,7 @@ void PracticeRun::OnFinalConcludeAiming(long /*subDevice*/)
     if (options.enableAutoSaveAfterShot != 0 && m_autoSaveCounter > 0 &&
         m_autoSaveCounter >= static_cast<long>(options.autoSaveAfterShot)) {
         m_autoSaveCounter = 0;
-        (void)m_services.data.TrySave(); // A failed automatic save is tried again after the next shots.
+        (void)m_services.data.TrySave(); // A failure is shown on the status line; the next shots try again.
     }
     Hint(HintFinalConcludeAiming);
     PostState(StateFinal);
