@@ -68,6 +68,17 @@ bool readText(ITalvoDocument* document, HRESULT (ITalvoDocument::*getter)(BSTR*)
     return true;
 }
 
+/// The aiming in `aimings` that holds `shot`; `aiming` is left as it was when none does.
+bool findAimingIn(IAimingCollection* aimings, IShot* shot, ComPtr<IAiming>& aiming)
+{
+    ComPtr<IAiming> found;
+    if (FAILED(aimings->FindAiming(shot, found.put())) || !found) {
+        return false;
+    }
+    aiming = found;
+    return true;
+}
+
 /// A BSTR named value: true when the read call succeeded, the text only when it is a BSTR.
 bool readStringValue(ITalvoDocument* document, const char* name, Bstr& text)
 {
@@ -692,12 +703,13 @@ bool CTalvoData::GetModelShots(ComPtr<IShotCollection>& shots) const
 bool CTalvoData::FindAiming(IShot* shot, ComPtr<IAiming>& aiming)
 {
     ComPtr<IAimingCollection> aimings;
-    ComPtr<IAiming> found;
-    if (!shot || !GetAimings(aimings) || FAILED(aimings->FindAiming(shot, found.put())) || !found) {
-        return false;
-    }
-    aiming = found;
-    return true;
+    return shot && GetAimings(aimings) && findAimingIn(aimings.get(), shot, aiming);
+}
+
+bool CTalvoData::FindModelAiming(IShot* shot, ComPtr<IAiming>& aiming) const
+{
+    ComPtr<IAimingCollection> aimings;
+    return shot && GetModelAimings(aimings) && findAimingIn(aimings.get(), shot, aiming);
 }
 
 bool CTalvoData::GetCurrentShot(ComPtr<IShot>& shot) const

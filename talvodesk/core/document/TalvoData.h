@@ -121,6 +121,8 @@ public:
     bool GetModelAimings(platform::com::ComPtr<IAimingCollection>& aimings) const;
     bool GetModelShots(platform::com::ComPtr<IShotCollection>& shots) const;
     bool FindAiming(IShot* shot, platform::com::ComPtr<IAiming>& aiming);
+    /// FindAiming on the model's aimings; false without a model.
+    bool FindModelAiming(IShot* shot, platform::com::ComPtr<IAiming>& aiming) const;
 
     // The current shot and the switches.
     bool GetCurrentShot(platform::com::ComPtr<IShot>& shot) const;
@@ -191,10 +193,10 @@ private:
     bool SaveUniqueInCatalog(std::u16string& reason);
     /// Whether SaveModified would ask: a modified practice with match shots.
     bool WouldAskToSave();
-    void OnProgress(long done, long total);
-    bool ShotsOrdered(IShotCollection* shots, long& cache);
     /// A string-table text on the frame's status line, with `detail` after it on the same line.
     void ShowStatus(std::uint32_t textId, std::u16string_view detail = {});
+    void OnProgress(long done, long total);
+    bool ShotsOrdered(IShotCollection* shots, long& cache);
     void ComputeRealBreach(IShot* shot);
     void NextDispersionOffset(IShot* shot);
     bool CentreShots(IShotCollection* shots);
