@@ -1,5 +1,5 @@
-#include "talvodesk/core/analysis/Drawing.h"
 #include "talvodesk/core/analysis/ShotStatistics.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/Dispersion.h"
 
 #include "platform/gfx/tests/support/CallLog.h"
