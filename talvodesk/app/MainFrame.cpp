@@ -650,7 +650,6 @@ FrameSnapshot MainFrame::snapshot()
     s.toolbarVisible = m_settings.toolBar;
     s.statusBarVisible = m_settings.statusBar;
     s.fullScreen = m_fullScreen;
-    s.uiLocked = m_uiLock;
     s.soundEnabled = m_services.options.soundEnabled != 0;
     s.replayAll = m_hints.flags.replayAll;
     s.aimingOpen = m_hints.flags.aimingOpen;
