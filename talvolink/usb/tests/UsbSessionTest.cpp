@@ -355,18 +355,20 @@ TEST_F(UsbSessionTest, TargetUnpluggedAndBackMidPracticeThenClosedWithReadersRun
     EXPECT_FALSE(receiver.isOpen());
 }
 
-TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
+/// Each way an open or start fails and the error text the host is left with.
+struct OpenFailureCase {
+    const char* name;
+    InterfaceClass cls;
+    bool controller;
+    int target; // -1: no receiver, -2: a Dovecote target instead
+    std::vector<std::pair<std::string, int>> failing;
+    enumTargetType targetType;
+    const char* text;
+};
+
+std::vector<OpenFailureCase> openFailureCases()
 {
-    struct Case {
-        const char* name;
-        InterfaceClass cls;
-        bool controller;
-        int target; // -1: no receiver, -2: a Dovecote target instead
-        std::vector<std::pair<std::string, int>> failing;
-        enumTargetType targetType;
-        const char* text;
-    };
-    const std::vector<Case> cases{
+    return {
         {"no target", InterfaceClass::OpticalSensor, false, -1, {}, Target10m, "Target controller is not connected"},
         {"unplugged",
          InterfaceClass::OpticalSensor,
@@ -447,7 +449,11 @@ TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
          Target10m,
          "Target is not connected (2). Check cable."},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
+{
+    for (const OpenFailureCase& c : openFailureCases()) {
         SCOPED_TRACE(c.name);
         testsupport::LoggingHost host;
         host.settings[0].event = m_host.settings[0].event;
