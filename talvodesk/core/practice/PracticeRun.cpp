@@ -209,11 +209,12 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
             (void)shot->put_Value(Bstr("_pulse").get(), pulselog::int16Value(static_cast<std::int16_t>(pulse)).get());
         }
     }
-    (void)data.AddShot(shot.get(), m_currentAiming.get()); // One the practice cannot take is shown on the status line.
-    if (m_matchMode) {
-        ++m_autoSaveCounter;
-    } else {
+    // A shot the practice cannot take is shown on the status line and leaves nothing new to save.
+    const bool added = data.AddShot(shot.get(), m_currentAiming.get());
+    if (!m_matchMode) {
         data.SetShowSightings(true, true);
+    } else if (added) {
+        ++m_autoSaveCounter;
     }
     (void)data.SetCurrentShot(shot.get());
     if (m_services.options.autoReplay != 0) {

@@ -242,6 +242,9 @@ TEST_F(PracticeRunTest, AShotOrAnAutomaticSaveThatFailsIsShownOnTheStatusLine)
         std::copy_if(frame.calls.begin(), frame.calls.end(), std::back_inserter(shown),
                      [](const std::string& call) { return call.starts_with("status "); });
         EXPECT_EQ(c.status.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.status}, shown);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.back(), frame.calls.back()) << "no later save puts its own text over it";
+        }
         run.Stop();
     }
 }
