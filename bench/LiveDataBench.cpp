@@ -32,7 +32,7 @@ constexpr long kBatch = 200;
 void pointBatchToTenClients(benchmark::State& state)
 {
     const bool readings = state.range(0) != 0;
-    const std::size_t perClient = readings ? 2 * kBatch : kBatch; // each point followed by its trigger reading
+    const std::size_t perClient = readings ? 2 * kBatch : kBatch; // Each point followed by its trigger reading.
     std::string folder = (std::filesystem::temp_directory_path() / "talvo-livedata-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         state.SkipWithError("no temporary folder");

@@ -86,6 +86,34 @@ private:
     bool m_inside = false;
 };
 
+/// A new AR10 practice in `data`, announced to its views as the frame does; false without the event.
+bool startPractice(talvodesk::CTalvoData& data)
+{
+    ComPtr<IEventManager> events;
+    ComPtr<IEventParams> event;
+    if (FAILED(CoCreateInstance(talvodata::CLSID_EventManager, nullptr, CLSCTX_ALL, IEventManager::kIid,
+                                events.putVoid())) ||
+        FAILED(events->FindByShortName(Bstr("AR10").get(), event.put())) ||
+        !data.NewPractice(event.get(), Bstr("Ann").get(), -1, Bstr().get(), 12)) {
+        return false;
+    }
+    data.UpdateAllViews(nullptr, talvodesk::HintReset);
+    data.UpdateAllViews(nullptr, talvodesk::HintPracticeStart);
+    return true;
+}
+
+/// For every record a paint showed, seconds from the write of its packet to the paint.
+void appendPaintDelays(const PaintWatch& watch, const bench::WriteTimes& writes, std::vector<double>& delays)
+{
+    for (const auto& paint : watch.paints) {
+        for (LONG record = paint.firstRecord; record <= paint.lastRecord; ++record) {
+            if (const auto written = writes.of(static_cast<std::size_t>(record))) {
+                delays.push_back(std::chrono::duration<double>(paint.at - *written).count());
+            }
+        }
+    }
+}
+
 void packetToTraceViewPainted(benchmark::State& state)
 {
     bench::WriteTimes writes;
@@ -105,17 +133,10 @@ void packetToTraceViewPainted(benchmark::State& state)
     data.AddView(&view.logic());
     view.resize(800, 600);
     view.show();
-    ComPtr<IEventManager> events;
-    ComPtr<IEventParams> event;
-    if (FAILED(CoCreateInstance(talvodata::CLSID_EventManager, nullptr, CLSCTX_ALL, IEventManager::kIid,
-                                events.putVoid())) ||
-        FAILED(events->FindByShortName(Bstr("AR10").get(), event.put())) ||
-        !data.NewPractice(event.get(), Bstr("Ann").get(), -1, Bstr().get(), 12)) {
+    if (!startPractice(data)) {
         state.SkipWithError("no practice");
         return;
     }
-    data.UpdateAllViews(nullptr, talvodesk::HintReset);
-    data.UpdateAllViews(nullptr, talvodesk::HintPracticeStart);
 
     const auto handler = platform::com::makeComObject<talvodesk::DeviceEventSink>(run);
     const auto counter = platform::com::makeComObject<bench::CoordinateSink>(*control);
@@ -157,13 +178,7 @@ void packetToTraceViewPainted(benchmark::State& state)
         const double cpu = processCpuSeconds() - cpuBefore - (writes.sensorCpu() - sensorBefore);
         (void)control->put_Connected(VARIANT_FALSE); // Stops the stream; cannot fail once connected.
         cpuShare = cpu / wall;
-        for (const auto& paint : watch.paints) {
-            for (LONG record = paint.firstRecord; record <= paint.lastRecord; ++record) {
-                if (const auto written = writes.of(static_cast<std::size_t>(record))) {
-                    delays.push_back(std::chrono::duration<double>(paint.at - *written).count());
-                }
-            }
-        }
+        appendPaintDelays(watch, writes, delays);
         if (delays.empty()) {
             state.SkipWithError("nothing was painted");
             break;

@@ -127,7 +127,7 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
         return Refresh::Unchanged;
     }
     std::vector<CatalogRecord> records;
-    records.reserve(m_records.size()); // a change seldom alters the count much
+    records.reserve(m_records.size()); // A change seldom alters the count much.
     const platform::Status walked = walkRecords(cache.bytes(), [&](const RecordPlace& place) {
         if (place.state != RecordState::Deleted) {
             records.push_back(readRecord(cache.bytes(), place.offset));

@@ -188,7 +188,7 @@ private:
     // Models disconnected while a dispatch ran: closed when the outermost dispatch ends.
     struct RetiredModel {
         std::unique_ptr<CGenericTalvo> model;
-        bool silent = false; // disconnected inside an event: its closing tells the sinks nothing
+        bool silent = false; // Disconnected inside an event: its closing tells the sinks nothing.
     };
     std::vector<RetiredModel> m_retiredModels;
     int m_dispatchDepth = 0;

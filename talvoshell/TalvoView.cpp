@@ -52,7 +52,7 @@ TalvoViewWidget::TalvoViewWidget(CTalvoView& view, CatalogItemModel* model, QWid
 void TalvoViewWidget::FitColumns()
 {
     for (int column = 0; column < m_list->model()->columnCount(); ++column) {
-        m_list->resizeColumnToContents(column); // the title's and the values' width
+        m_list->resizeColumnToContents(column); // The title's and the values' width.
         m_list->setColumnWidth(column, std::max(CatalogItemModel::kColumnWidths[column], m_list->columnWidth(column)));
     }
 }

@@ -33,7 +33,7 @@ std::filesystem::path folderOf(const std::filesystem::path& path)
 /// else `path`.
 Result<std::filesystem::path> linkedFile(const std::filesystem::path& path)
 {
-    constexpr int kMostLinks = 40; // as the kernel follows
+    constexpr int kMostLinks = 40; // As the kernel follows.
     std::filesystem::path file = path;
     for (int links = 0; links < kMostLinks; ++links) {
         std::error_code error;

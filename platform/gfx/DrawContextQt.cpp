@@ -124,7 +124,7 @@ template <typename Outliner> CoverageCache::Painting filling(Outliner outline)
     return [outline = std::move(outline)](QPainter& painter, const QColor& covered, const CoverageCache::Recipe& made) {
         const QPainterPath path = outline(made);
         painter.fillPath(path, covered);
-        return path.controlPointRect(); // holds every filled pixel, like boundingRect(), at a fraction of its cost
+        return path.controlPointRect(); // Holds every filled pixel, like boundingRect(), at a fraction of its cost.
     };
 }
 
@@ -371,7 +371,7 @@ QPainter& DrawContextQt::painter()
 bool DrawContextQt::canCopyFills() const
 {
     if (m_image == nullptr) {
-        return false; // only an image's pixels can be copied into
+        return false; // Only an image's pixels can be copied into.
     }
     const QImage::Format format = m_image->format();
     // A shared image would be copied by the first write, away from the painter; on a scaled one the painter fills

@@ -99,8 +99,8 @@ void wrapParagraph(std::u16string_view paragraph, LONG maxWidth, bool breakWords
     const auto wordEnd = [&](std::size_t from) { return std::min(paragraph.find(u' ', from), paragraph.size()); };
     std::size_t start = 0;
     do {
-        std::size_t lineEnd = start; // end of the last word that fits
-        std::size_t next = start;    // first character of the word that does not
+        std::size_t lineEnd = start; // End of the last word that fits.
+        std::size_t next = start;    // First character of the word that does not.
         bool full = false;
         for (std::size_t word = skipSpaces(paragraph, start); word < paragraph.size();
              word = skipSpaces(paragraph, lineEnd)) {

@@ -209,7 +209,7 @@ SendResult DatagramSocket::sendMany(std::span<const std::span<const std::uint8_t
         const std::size_t count = std::min(kPerCall, datagrams.size() - sent);
         for (std::size_t i = 0; i < count; ++i) {
             const auto bytes = datagrams[sent + i];
-            parts[i] = {const_cast<std::uint8_t*>(bytes.data()), bytes.size()}; // iovec is not const, sendmmsg reads
+            parts[i] = {const_cast<std::uint8_t*>(bytes.data()), bytes.size()}; // iovec is not const, sendmmsg reads.
             messages[i] = {};
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;

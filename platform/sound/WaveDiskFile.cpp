@@ -64,7 +64,7 @@ HRESULT CWaveDiskFile::openForReading(const std::filesystem::path& path)
     if (error || size > kMaxFileSize) {
         return E_FAIL;
     }
-    auto file = fs::readFileStart(path, kMaxFileSize + 1); // it may have grown since
+    auto file = fs::readFileStart(path, kMaxFileSize + 1); // It may have grown since.
     if (!file || file->size() > kMaxFileSize) {
         return E_FAIL;
     }

@@ -19,7 +19,7 @@ std::uint16_t readLe16(std::span<const std::uint8_t> bytes, std::size_t offset)
 std::vector<std::uint8_t> makeDeviceDescriptor(UsbId id, std::uint8_t configurationCount)
 {
     return {18,
-            1,    // device descriptor
+            1,    // Device descriptor.
             0x00, // USB 2.0
             0x02,
             0xFF, // vendor-specific class

@@ -386,7 +386,7 @@ TEST_F(ReplayTest, CaptionBlinksWithTheReplayedTime)
     view.forget();
     advanceTo(250ms, 50);  // k = 1: hidden
     advanceTo(250ms, 100); // k = 2: shown
-    advanceTo(100ms, 120); // still shown
+    advanceTo(100ms, 120); // Still shown.
     EXPECT_THAT(view.drawn, ElementsAre("hide caption", "trace 0..50", "caption", "trace 50..100", "trace 100..120"));
 
     view.forget();
@@ -401,14 +401,14 @@ TEST_F(ReplayTest, StepDrawsTheHeadingAndRepaintsWhatLeftIt)
     view.replayMark = false;
     ASSERT_HR(S_OK, replay.setAiming(makeAiming(1000, {300}).get()));
     view.forget();
-    advanceTo(50ms, 10); // heading 20 samples: nothing left it yet
+    advanceTo(50ms, 10); // Heading 20 samples: nothing left it yet.
     advanceTo(200ms, 50);
     advanceTo(1000ms, 250);
     EXPECT_THAT(view.drawn,
                 ElementsAre("heading -10..10", "heading 30..50", "trace 0..30", "heading 230..250", "trace 30..230"));
 
     view.forget();
-    advanceTo(500ms, 350); // passes the shot at 299
+    advanceTo(500ms, 350); // Passes the shot at 299.
     EXPECT_THAT(view.drawn, ElementsAre("breaches and trace 50..350"));
 
     view.forget();
@@ -420,7 +420,7 @@ TEST_F(ReplayTest, StepDrawsTheHeadingAndRepaintsWhatLeftIt)
 TEST_F(ReplayTest, SetPositionDrawsForwardsRepaintsBackwardsAndRaisesNothing)
 {
     view.replayMark = false;
-    ASSERT_HR(S_OK, replay.setAiming(makeAiming(1000, {100}).get())); // the shot at trace index 100
+    ASSERT_HR(S_OK, replay.setAiming(makeAiming(1000, {100}).get())); // The shot at trace index 100.
     view.forget();
     struct Case {
         float seconds;

@@ -123,7 +123,7 @@ TEST_F(TargetMouseTest, DraggingABreachReportsItsNewPlaceInMillimetres)
     EXPECT_TRUE(host.capture);
     EXPECT_EQ(MouseCursor::Grab, host.cursor);
     send(MouseMessage::Move, 122, 41);
-    send(MouseMessage::Move, -1, 41); // outside: no Drag
+    send(MouseMessage::Move, -1, 41); // Outside: no Drag.
     EXPECT_EQ(MouseCursor::Grab, host.cursor);
     send(MouseMessage::Move, 200, 200);
     send(MouseMessage::LeftUp, 132, 21);
@@ -213,7 +213,7 @@ TEST_F(TargetMouseTest, CtrlPressPansWithoutAClick)
     EXPECT_EQ((Point{1000, 500}), host.pans[0].anchor);
     EXPECT_EQ((Point{900, 400}), host.pans[0].mouse);
     EXPECT_EQ((Point{90, 40}), host.pans[0].pixel);
-    EXPECT_EQ((Point{1001, 501}), host.pans[1].anchor); // the anchor the first pan left
+    EXPECT_EQ((Point{1001, 501}), host.pans[1].anchor); // The anchor the first pan left.
     send(MouseMessage::LeftUp, 80, 30);
     EXPECT_FALSE(mouse.isPanning());
     EXPECT_FALSE(host.capture);

@@ -90,11 +90,11 @@ public:
         case 7:
             return Variant::null();
         case 8:
-            return Variant::fromDispatch(otherShot); // stored as a copy
+            return Variant::fromDispatch(otherShot); // Stored as a copy.
         case 9:
-            return Variant::fromDispatch(owner); // holds what holds it
+            return Variant::fromDispatch(owner); // Holds what holds it.
         case 10:
-            return Variant::fromDispatch(event); // no file may make one
+            return Variant::fromDispatch(event); // No file may make one.
         default:
             return Variant::fromDispatch(nullptr);
         }
@@ -120,7 +120,7 @@ private:
 struct Keys {
     std::vector<IAiming*> aimings;
     std::vector<Bstr> document;
-    std::vector<std::vector<Bstr>> attributes; // per aiming
+    std::vector<std::vector<Bstr>> attributes; // Per aiming.
     std::vector<std::vector<std::vector<Bstr>>> shots;
     std::vector<std::vector<Bstr>> channels;
     /// Empties the values that hold their own owner, whose reference cycles would outlive the document.

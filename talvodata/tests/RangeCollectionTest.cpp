@@ -250,7 +250,7 @@ TEST(RangeCollectionTest, CurvesRefuseIndexesOutsideTheRequestedSpan)
         EXPECT_HR(E_INVALIDARG, collection->get_SpeedPoint(outside, &value));
         EXPECT_EQ(0.0f, value);
     }
-    EXPECT_EQ(0.0f, speedAt(*collection, -220)); // inside the span, but no window covers it
+    EXPECT_EQ(0.0f, speedAt(*collection, -220)); // Inside the span, but no window covers it.
 }
 
 TEST(RangeCollectionTest, AHugeRequestedSpanIsRefusedRatherThanAllocated)
@@ -258,7 +258,7 @@ TEST(RangeCollectionTest, AHugeRequestedSpanIsRefusedRatherThanAllocated)
     RangeBuilder builder(200);
     builder.points(10, 0, 0);
     auto collection = CRangeCollection::create();
-    ASSERT_HR(S_OK, collection->Add(builder.window(-5000.0f, 5000.0f, 5).get())); // two million samples
+    ASSERT_HR(S_OK, collection->Add(builder.window(-5000.0f, 5000.0f, 5).get())); // Two million samples.
     float value = -1;
     EXPECT_HR(E_OUTOFMEMORY, collection->get_CoordinationPoint(0, &value));
     EXPECT_EQ(0.0f, value);
@@ -285,7 +285,7 @@ TEST(RangeCollectionTest, SpeedStepIsFortyMillisecondsInWholeSamples)
     struct Case {
         LONG sampleRate;
         LONG step;
-        float speed; // a 1 mm jump over `step` samples
+        float speed; // A 1 mm jump over `step` samples.
     };
     const Case cases[] = {{200, 8, 25.0f}, {20, 1, 20.0f}, {50, 2, 25.0f}};
     for (const Case& test : cases) {

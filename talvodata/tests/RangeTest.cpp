@@ -290,7 +290,7 @@ TEST(RangeTest, CoefficientLeadsTheBreachAlongTheDirectionOfTravel)
     struct Case {
         LONG sampleRate;
         LONG coefficient;
-        double leadSamples; // coefficient x rate / 1000, not rounded to whole samples
+        double leadSamples; // Coefficient x rate / 1000, not rounded to whole samples.
     };
     const Case cases[] = {{200, 3, 0.6}, {200, 50, 10.0}, {500, 1, 0.5}, {200, -5, -1.0}};
     for (const Case& test : cases) {
@@ -310,12 +310,12 @@ TEST(RangeTest, BreachIsTheRawSampleWithoutTwoValidSamplesBeforeIt)
     auto range = builder.range(0);
     EXPECT_EQ(std::make_pair(1.0f, 1.0f), breachOf(*range, 0, 50, kNoPhase));   // c - 2 before the trace
     EXPECT_EQ(std::make_pair(3.0f, 2.0f), breachOf(*range, 1, 50, kNoPhase));   // c - 2 before the trace
-    EXPECT_EQ(std::make_pair(9.0f, 9.0f), breachOf(*range, 4, 50, kNoPhase));   // an invalid sample before
-    EXPECT_EQ(std::make_pair(10.0f, 10.0f), breachOf(*range, 5, 50, kNoPhase)); // an invalid one two before
-    EXPECT_NE(std::make_pair(6.0f, 4.0f), breachOf(*range, 2, 50, kNoPhase));   // extrapolated
+    EXPECT_EQ(std::make_pair(9.0f, 9.0f), breachOf(*range, 4, 50, kNoPhase));   // An invalid sample before.
+    EXPECT_EQ(std::make_pair(10.0f, 10.0f), breachOf(*range, 5, 50, kNoPhase)); // An invalid one two before.
+    EXPECT_NE(std::make_pair(6.0f, 4.0f), breachOf(*range, 2, 50, kNoPhase));   // Extrapolated.
     float x = -1;
     float y = -1;
-    EXPECT_HR(E_INVALIDARG, range->Breaches2(6, 0, kNoPhase, &x, &y)); // no sample there
+    EXPECT_HR(E_INVALIDARG, range->Breaches2(6, 0, kNoPhase, &x, &y)); // No sample there.
     EXPECT_HR(E_INVALIDARG, range->Breaches2(7, 0, kNoPhase, &x, &y));
     EXPECT_HR(E_INVALIDARG, range->Breaches2(std::numeric_limits<LONG>::max(), 0, kNoPhase, &x, &y));
     EXPECT_EQ(0.0f, x);
@@ -335,7 +335,7 @@ TEST(RangeTest, SteadinessCountsExtrapolatedPointsInsideTheCircle)
     // Asked again, each is what it was; a new window counts its own samples.
     EXPECT_EQ(27.0f, steadinessOf(*range, 1.05f, 0));
     EXPECT_EQ(5.0f, steadinessOf(*range, 1.05f, 50));
-    ASSERT_TRUE(range->window(0.0f, 0.095f));         // the first 20 samples of the 40, 0.0 .. 1.9 mm
+    ASSERT_TRUE(range->window(0.0f, 0.095f));         // The first 20 samples of the 40, 0.0 .. 1.9 mm.
     EXPECT_EQ(55.0f, steadinessOf(*range, 1.05f, 0)); // trunc(11 x 100 / 20)
 }
 

@@ -154,14 +154,14 @@ TEST(ShotCollectionTest, ResultSumsAndAveragesTheShots)
     }
     ASSERT_HR(S_OK, collection->Add(ShotBuilder(event.get()).result(7.0f).samples(3).missed().build().get()));
     EXPECT_HR(S_OK, collection->get_Result(&value));
-    EXPECT_FLOAT_EQ(27.75f, value); // the missed shot scores 0
+    EXPECT_FLOAT_EQ(27.75f, value); // The missed shot scores 0.
     EXPECT_HR(S_OK, collection->get_AverageResult(&value));
     EXPECT_FLOAT_EQ(27.75f / 4, value);
 }
 
 TEST(ShotCollectionTest, ResultFailsWhenAShotCannotBeScored)
 {
-    NumberedShots numbered(nullptr, 2); // no event to score on
+    NumberedShots numbered(nullptr, 2); // No event to score on.
     float value = -1;
     EXPECT_HR(E_FAIL, numbered.collection->get_Result(&value));
     EXPECT_EQ(0.0f, value);
@@ -238,7 +238,7 @@ TEST(ShotCollectionTest, RangeFailsWhenAShotsWindowFails)
     auto collection = CShotCollection::create();
     ASSERT_HR(S_OK, collection->Add(ShotBuilder(event.get()).build().get()));
     ComPtr<IRangeCollection> ranges;
-    EXPECT_HR(E_FAIL, collection->Range(0.0f, -0.5f, ranges.put())); // ends before it starts
+    EXPECT_HR(E_FAIL, collection->Range(0.0f, -0.5f, ranges.put())); // Ends before it starts.
     EXPECT_EQ(nullptr, ranges.get());
     EXPECT_HR(E_POINTER, collection->Range(-1.0f, 0.0f, nullptr));
 

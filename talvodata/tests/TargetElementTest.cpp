@@ -185,7 +185,7 @@ Bytes version5Record()
                          .f32(2)
                          .f32(3)
                          .f32(4)
-                         .u8(0) // no picture
+                         .u8(0) // No picture.
                          .i32(1)
                          .bstr(u"font")
                          .u16(VT_BSTR)

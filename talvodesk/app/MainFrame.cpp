@@ -87,7 +87,6 @@ constexpr std::uint32_t kDeleteSighting = 32851;
 constexpr std::uint32_t kUnableToLoad = 32863;
 constexpr std::uint32_t kOpenModel = 61221;
 constexpr std::uint32_t kIdleText = 0xE001;
-constexpr std::uint32_t kUnableToSave = 32818;
 constexpr std::uint32_t kUnableToSwitch = 36130;
 constexpr std::uint32_t kRestoreShotQuestion = 36131;
 constexpr std::uint32_t kHideShotQuestion = 36132;
@@ -360,7 +359,8 @@ void MainFrame::SetWaitCursor(bool wait)
 void MainFrame::ReportSaveFailure(const std::u16string& reason)
 {
     ShowError(m_services.module, this,
-              reason.empty() ? text(kUnableToSave) : text(kUnableToSave) + '\n' + QString::fromStdU16String(reason));
+              reason.empty() ? text(strings::kUnableToSave)
+                             : text(strings::kUnableToSave) + '\n' + QString::fromStdU16String(reason));
 }
 
 void MainFrame::ReportSavedElsewhere(const std::u16string& message)
@@ -507,7 +507,7 @@ void MainFrame::addButton(QToolBar* bar, cmd::Id id)
 {
     // A button of its own, so hiding it leaves the menu item in place.
     QAction* main = action(id);
-    auto* button = new QAction(main->icon(), main->text(), bar); // without an icon the text shows
+    auto* button = new QAction(main->icon(), main->text(), bar); // Without an icon the text shows.
     button->setCheckable(main->isCheckable());
     button->setData(id);
     connect(button, &QAction::triggered, this, [this, id] { runCommand(id); });
@@ -650,7 +650,6 @@ FrameSnapshot MainFrame::snapshot()
     s.toolbarVisible = m_settings.toolBar;
     s.statusBarVisible = m_settings.statusBar;
     s.fullScreen = m_fullScreen;
-    s.uiLocked = m_uiLock;
     s.soundEnabled = m_services.options.soundEnabled != 0;
     s.replayAll = m_hints.flags.replayAll;
     s.aimingOpen = m_hints.flags.aimingOpen;
@@ -1095,7 +1094,7 @@ void MainFrame::onSendMail(cmd::Id)
         return;
     }
     if (MailNeedsSave(m_data.IsModified(), static_cast<std::int32_t>(m_data.GetFileVersion())) && !m_data.Save()) {
-        return; // the document reported the failure
+        return; // The document reported the failure.
     }
     if (!m_data.GetFileName(file)) {
         return;
@@ -1386,7 +1385,7 @@ void MainFrame::onPreviewPage(cmd::Id id)
     } else {
         m_printing->PreviousPage();
     }
-    refreshCommandStates(); // the step may have reached an end
+    refreshCommandStates(); // The step may have reached an end.
 }
 
 void MainFrame::onDisplayAllTraces(cmd::Id)
@@ -1492,7 +1491,7 @@ void MainFrame::onSound(cmd::Id)
 
 void MainFrame::onWebPage(cmd::Id)
 {
-    openHelp(0); // no web address of the maker is configured: the guide's home page stands in
+    openHelp(0); // No web address of the maker is configured: the guide's home page stands in.
 }
 
 void MainFrame::onAbout(cmd::Id)
@@ -1503,7 +1502,7 @@ void MainFrame::onAbout(cmd::Id)
 void MainFrame::replayNextShot()
 {
     if (!ReplayNextAiming(m_data, this)) {
-        m_hints.flags.replayAll = false; // nothing more to replay: the check goes off with it
+        m_hints.flags.replayAll = false; // Nothing more to replay: the check goes off with it.
     } else if (m_data.GetReplayState() == 0) {
         // A shot with no trace to replay (a missed shot) ends no replay; the next aiming follows after the pause.
         m_timers.start(FrameTimers::kReplayAllPause, std::chrono::seconds(m_services.options.replayAllPause));
@@ -1536,7 +1535,7 @@ void MainFrame::showPrintPreview(QWidget* preview)
     } else {
         takeCentralWidget();
         setCentralWidget(m_splitter);
-        m_splitter->show(); // taking it out hid it
+        m_splitter->show(); // Taking it out hid it.
     }
     menuBar()->setVisible(preview == nullptr);
     m_mainToolBar->setVisible(preview == nullptr && m_settings.toolBar);

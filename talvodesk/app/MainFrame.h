@@ -128,8 +128,6 @@ public:
     bool devicePresent() override { return m_lifecycle.HasDevice(); }
     bool matchMode() override { return m_lifecycle.HasDevice() && m_practice.MatchMode(); }
     bool GetDevice(ITalvoDevice** device) override;
-    bool uiLock() override { return m_uiLock; }
-    bool setUiLock(bool locked) override { return m_uiLock = locked; }
 
 signals:
     /// A command ran (after its handler).
@@ -346,10 +344,8 @@ private:
     FrameSettings m_settings;
     cmd::Id m_currentView = cmd::ViewInfo;
     bool m_shotListMode = true;
-    /// The series view's display of every aiming's trace, which the command toggles.
     bool m_fullScreen = false;
     QRect m_normalGeometry;
-    bool m_uiLock = false;
     bool m_shown = false;
     bool m_closed = false;
     bool m_unattended = false;

@@ -1,5 +1,7 @@
 #include "talvodesk/app/MessageLoop.h"
 
+#include "talvodesk/core/program/IdleRule.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "talvodesk/core/program/MessageLoop.h"
-
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace talvodesk::app {
 
 /// The main loop over Qt's event loop: idle handlers run when the queue is empty, and again after every event but
 /// those the idle rule leaves out (paint, mouse moves, timers). Main thread only.
-class CMessageLoop2 final : public QObject, public talvodesk::CMessageLoop2 {
+class CMessageLoop2 final : public QObject {
     Q_OBJECT
 public:
     /// An idle handler gets the count of calls since idling began and answers whether it wants more.

@@ -168,7 +168,7 @@ PageMargins PageSetupDlg::apply(QPrinter& printer) const
     if (toFile()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
     } else {
-        printer.setOutputFileName({}); // a file name would send the native job into that file
+        printer.setOutputFileName({}); // A file name would send the native job into that file.
         printer.setPrinterName(m_printers->currentData().toString());
     }
     (void)printer.setPageSize(m_papers->currentData().value<QPageSize>()); // the paper was the printer's own

@@ -41,7 +41,7 @@ constexpr std::uint32_t kEventText = 36074;
 constexpr std::uint32_t kTargetTypeText = 36075;
 constexpr std::uint32_t kDistanceText = 36076;
 constexpr std::uint32_t kPreviewText = 36077;
-constexpr int kDistanceSteps = 10; // the spin control counts tenths of a metre
+constexpr int kDistanceSteps = 10; // The spin control counts tenths of a metre.
 
 } // namespace
 

@@ -131,9 +131,9 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
 {
     app::CMessageLoop2 loop;
     const std::jthread clearing = clearInterruptedSaves();
-    const auto catalog = RegisterCatalogFolder(module); // browsed by the open and start-practice dialogs
+    const auto catalog = RegisterCatalogFolder(module); // Browsed by the open and start-practice dialogs.
     UseDesktopIconTheme();
-    QApplication::setWindowIcon(ProgramWindowIcon()); // every window of the program, its dialogs too
+    QApplication::setWindowIcon(ProgramWindowIcon()); // Every window of the program, its dialogs too.
     platform::time::SystemClock clock;
     COptions options;
     const auto root = OpenSettingsRoot();
@@ -169,7 +169,7 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
             return 0;
         }
     }
-    monitor.lock(); // this lock stands for the open frame
+    monitor.lock(); // This lock stands for the open frame.
     show();
     frame.markShown();
     const SessionEnd sessionEnd([&frame] { frame.endSession(); });

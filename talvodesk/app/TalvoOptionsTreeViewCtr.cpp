@@ -112,7 +112,7 @@ CTalvoOptionsTreeViewCtr::CTalvoOptionsTreeViewCtr(TalvoOptionsTree& model, Colo
     header()->setStretchLastSection(false);
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setMouseTracking(true); // the cursor over a value says it can be edited
+    setMouseTracking(true); // The cursor over a value says it can be edited.
     m_focusTimer.setSingleShot(true);
     m_focusTimer.setInterval(10);
     connect(&m_focusTimer, &QTimer::timeout, this, [this] {
@@ -495,7 +495,7 @@ void CTalvoOptionsTreeViewCtr::mouseMoveEvent(QMouseEvent* event)
         (position - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
         // A drag leaves the selection empty, so the intervals hold still while one moves.
         m_dragging = true;
-        viewport()->unsetCursor(); // the drag's own cursors show on the tree
+        viewport()->unsetCursor(); // The drag's own cursors show on the tree.
         commitEditors();
         closeEditors();
         m_model.select(std::nullopt);

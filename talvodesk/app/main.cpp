@@ -39,7 +39,7 @@ int main(int argc, char** argv)
             std::cerr << "talvodesk: " << *missing << '\n';
             return 1;
         }
-        setenv("QT_QPA_PLATFORM", "offscreen", 1); // registering opens no window
+        setenv("QT_QPA_PLATFORM", "offscreen", 1); // Registering opens no window.
     }
     QApplication application(argc, argv);
     // The program ends through its shut-down monitor, not with its last window.

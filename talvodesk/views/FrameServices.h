@@ -24,8 +24,6 @@ public:
     virtual bool matchMode() = 0;
     /// The device with a reference added; false without one.
     virtual bool GetDevice(ITalvoDevice** device) = 0;
-    virtual bool uiLock() = 0;
-    virtual bool setUiLock(bool locked) = 0;
 
 protected:
     ~CMainFrameBase() = default;

@@ -130,7 +130,7 @@ void CReplayControlWindow::SetShot(IShot* shot)
     m_left->setText(start);
     m_centre->setText(start);
     m_right->setText(end);
-    layout()->activate(); // sized for these texts before it shows
+    layout()->activate(); // Sized for these texts before it shows.
     move(0, 0);
     raise();
     show();

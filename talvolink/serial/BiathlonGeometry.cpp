@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kTwoPiStep = 6.2831855;
 
-constexpr int kMinSpotSize = 32;       // smaller spots are reflections, not a target's light
-constexpr double kTargetSpacing = 250; // millimetres between the plate's target centres
+constexpr int kMinSpotSize = 32;       // Smaller spots are reflections, not a target's light.
+constexpr double kTargetSpacing = 250; // Millimetres between the plate's target centres.
 constexpr double kMaxX = 750;
 constexpr double kMaxY = 250;
 

@@ -54,7 +54,7 @@ std::int32_t decimalValue(std::span<const std::uint8_t> text)
         if (byte < '0' || byte > '9') {
             break;
         }
-        value = value * 10 + (byte - '0'); // at most six digits
+        value = value * 10 + (byte - '0'); // At most six digits.
     }
     return value;
 }
@@ -103,7 +103,7 @@ bool ParsePnpRecord(std::span<const std::uint8_t> answer, PnpRecord& record)
         }
         std::size_t length = stop - position;
         if (stop == end && length > 2) {
-            length -= 2; // the last field carries the checksum digits
+            length -= 2; // The last field carries the checksum digits.
         }
         texts[field] = answer.subspan(position, length);
         position = (stop < end && answer[stop] == '\\') ? stop + 1 : stop;

@@ -34,7 +34,7 @@ bool powerUp(SerialPort& port, platform::time::Clock& clock)
     }
     settings->baudRate = 1200;
     settings->dataBits = 7;
-    settings->stopBits = platform::serial::StopBits::Two; // parity stays as it was
+    settings->stopBits = platform::serial::StopBits::Two; // Parity stays as it was.
     if (!port.setSettings(*settings) || !setLines(port, LineLevel::Off, LineLevel::Off)) {
         return false;
     }

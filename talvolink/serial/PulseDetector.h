@@ -29,18 +29,18 @@ private:
     std::array<double, 2> m_inputs{};
     std::array<double, 2> m_outputs{};
 
-    int m_samples = 0; // since the last beat
+    int m_samples = 0; // Since the last beat.
     int m_runningMax = 0;
     int m_runningMin = 1023;
     int m_lastMax = 0;
     int m_lastMin = 1023;
-    int m_mark = 1023; // where the rise to the next beat is measured from
+    int m_mark = 1023; // Where the rise to the next beat is measured from.
     int m_refractory = 0;
     int m_previous = 0;
     int m_previousSlope = 0;
     DATE m_troughTime = 0.0;
     DATE m_beatTime = 0.0;
-    std::array<int, 4> m_intervals{}; // oldest first
+    std::array<int, 4> m_intervals{}; // Oldest first.
     LONG m_lastComputed = 0;
     LONG m_lastReported = 0;
 };

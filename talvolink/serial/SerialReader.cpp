@@ -60,7 +60,7 @@ void SerialReader::Run(platform::serial::SerialPort& port, platform::kernel::Eve
             if (!m_reconnectAsked.exchange(true)) {
                 m_model.postDeviceMessage(DeviceMessage::Reconnect);
                 idleSince = clock.steadyNow();
-                fill = 0; // bytes from before the break belong to no packet
+                fill = 0; // Bytes from before the break belong to no packet.
             }
             continue;
         }

@@ -35,7 +35,7 @@ protected:
 
 private:
     PulseDetector m_pulse;
-    std::vector<LONG> m_triggers; // sized to the batch being processed
+    std::vector<LONG> m_triggers; // Sized to the batch being processed.
     std::size_t m_triggerCount = 0;
     LONG m_triggerChannel = 0;
 };

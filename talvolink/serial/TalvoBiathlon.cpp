@@ -69,7 +69,7 @@ bool CTalvoBiathlon::ParsePacket(std::span<const std::uint8_t> packet, DeviceRec
 {
     const std::optional<BiathlonPacket> decoded = DecodeBiathlonPacket(packet);
     if (!decoded) {
-        return false; // framing hands over whole packets only
+        return false; // Framing hands over whole packets only.
     }
     if (m_forgetGeometry.exchange(false)) {
         m_geometry.forget();

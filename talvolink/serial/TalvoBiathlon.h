@@ -54,8 +54,8 @@ private:
     void resetState();
 
     SerialReader m_reader;
-    BiathlonGeometry m_geometry;               // reader thread
-    std::atomic<bool> m_forgetGeometry{false}; // set by the control's thread, taken by the reader
+    BiathlonGeometry m_geometry;               // Reader thread.
+    std::atomic<bool> m_forgetGeometry{false}; // Set by the control's thread, taken by the reader.
     std::atomic<int> m_piezoThreshold{30};     // P, read by the reader thread too
 
     AimingSession m_session;

@@ -118,7 +118,7 @@ void CTalvoPavane::ApplyEventTarget()
     const auto& settings = host().subDevice(kSubDevice);
     float distance = 0.0F;
     if (!settings.event || FAILED(settings.event->get_Distance(&distance)) || distance <= 0.0F) {
-        return; // nothing to scale by: points stay invalid until an event with a distance comes
+        return; // Nothing to scale by: points stay invalid until an event with a distance comes.
     }
     const bool fiveMetres = settings.targetType == Target5m;
     const double magnification = fiveMetres ? 5.0 : 10.0;

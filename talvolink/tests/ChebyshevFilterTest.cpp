@@ -132,7 +132,7 @@ TEST(ChebyshevFilterTest, CoefficientsMatchReferenceValues)
     struct Case {
         DesignCase design;
         std::vector<double> a;
-        std::vector<double> b; // from b(1)
+        std::vector<double> b; // From b(1).
     };
     // Reference values to about six significant digits.
     const Case cases[] = {

@@ -59,7 +59,7 @@ std::optional<double> nominalDistanceOfCode(std::uint8_t code)
     case 11:
         return 190.0;
     default:
-        return std::nullopt; // other targets keep the distance the sensor has
+        return std::nullopt; // Other targets keep the distance the sensor has.
     }
 }
 
@@ -1113,7 +1113,7 @@ void CTalvoDeviceUSB::OnRecord(const DeviceRecord& record)
     if (!sensorTrigger && m_records.triggerSeen() && m_result.count > 0) {
         m_side.appendTrigger(m_result.samples[0].trigger);
     }
-    const WirelessRecords::Result result = m_result; // a sink may run the next batch inside onSample
+    const WirelessRecords::Result result = m_result; // A sink may run the next batch inside onSample.
     for (std::size_t i = 0; i < result.count; ++i) {
         UsbSample sample = result.samples[i];
         if (sensorTrigger) {

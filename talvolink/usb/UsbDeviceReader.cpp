@@ -43,6 +43,104 @@ ErrorRule applyErrorRule(UsbConnection& connection, std::uint8_t pipeId, UsbErro
     }
 }
 
+// The WinUSB pipe reads in flight. Finished reads are handed on in the order they were submitted, even when a later
+// one is reaped first; the first error the error rule stops on is kept as fatal.
+class ReadPool {
+public:
+    ReadPool(UsbConnection& connection, std::uint8_t pipe)
+        : m_connection(connection), m_pipe(pipe), m_requests(UsbDeviceReader::kReadCount)
+    {
+    }
+
+    // Submits every free read. One that cannot be submitted stays free and is tried again in the next round, so the
+    // pool never shrinks for good. False when reading ends: a stop, a fatal error, or not one read in flight.
+    bool submitFree(platform::kernel::Event& stop)
+    {
+        bool submitted = false;
+        UsbError submitError = kErrorSuccess;
+        for (std::uint32_t tag = 0; tag < m_requests.size(); ++tag) {
+            Request& request = m_requests[tag];
+            if (request.busy) {
+                continue;
+            }
+            if (stopRequested(stop)) {
+                return false;
+            }
+            const Transfer result = m_connection.submitRead(m_pipe, tag, request.buffer);
+            if (result.error == kErrorIoPending || result.succeeded()) {
+                request.busy = true;
+                request.done = result.succeeded();
+                request.result = result;
+                m_order.push_back(tag);
+                submitted = true;
+            } else if (applyErrorRule(m_connection, m_pipe, result.error) == ErrorRule::Stop) {
+                m_fatal = result.error;
+                return false;
+            } else {
+                submitError = result.error;
+            }
+        }
+        if (m_order.empty() && !submitted) {
+            // Not one read could be submitted: the sensor would fall silent without a word.
+            m_fatal = submitError;
+            return false;
+        }
+        return true;
+    }
+
+    // Hands on the finished reads at the head of the order; false when the error rule stops reading.
+    template <typename Deliver> bool handOn(const Deliver& deliver)
+    {
+        while (!m_order.empty() && m_requests[m_order.front()].done) {
+            Request& request = m_requests[m_order.front()];
+            m_order.pop_front();
+            request.busy = false;
+            request.done = false;
+            if (request.result.succeeded()) {
+                if (request.result.length > 0) {
+                    deliver(std::span(request.buffer).first(std::min(request.result.length, kReadSize)));
+                }
+            } else if (applyErrorRule(m_connection, m_pipe, request.result.error) == ErrorRule::Stop) {
+                m_fatal = request.result.error;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Marks the read a wait reaped as finished; false when the completion is none of the pool's reads in flight.
+    bool complete(const UsbConnection::Wait& wait)
+    {
+        if (!wait.completion || wait.completion->tag >= m_requests.size() || !m_requests[wait.completion->tag].busy) {
+            return false;
+        }
+        Request& finished = m_requests[wait.completion->tag];
+        finished.done = true;
+        finished.result = wait.completion->result;
+        return true;
+    }
+
+    bool idle() const { return m_order.empty(); }
+    void fail(UsbError error) { m_fatal = error; }
+    UsbError fatal() const { return m_fatal; }
+
+private:
+    static constexpr std::size_t kReadSize = UsbDeviceReader::kReadSize;
+
+    struct Request {
+        std::array<std::uint8_t, kReadSize> buffer{};
+        bool busy = false; // Submitted and not yet handed on.
+        bool done = false;
+        Transfer result;
+    };
+
+    UsbConnection& m_connection;
+    std::uint8_t m_pipe;
+    std::vector<Request> m_requests;
+    std::deque<std::uint32_t> m_order; // Busy requests in the order they were submitted.
+    UsbError m_fatal = kErrorSuccess;
+};
+
 } // namespace
 
 void UsbDeviceReader::Run(platform::kernel::Event& stop)
@@ -78,82 +176,14 @@ void UsbDeviceReader::runWinUsb(platform::kernel::Event& stop)
         return;
     }
     const std::uint8_t pipe = m_device.readPipe().pipeId;
-    struct Request {
-        std::array<std::uint8_t, kReadSize> buffer{};
-        bool busy = false; // submitted and not yet handed on
-        bool done = false;
-        Transfer result;
-    };
-    std::vector<Request> requests(kReadCount);
-    // Busy requests in the order they were submitted: reads are handed on in this order even when a later one is
-    // reaped first.
-    std::deque<std::uint32_t> order;
-
     (void)connection->setPipePolicy(pipe, PipePolicy::AutoClearStall, 1); // best effort, as the device needs none
     (void)connection->setPipePolicy(pipe, PipePolicy::RawIo, 1);          // As above.
     (void)connection->resetPipe(pipe); // Best effort: a stall that stays shows as a read error.
 
-    UsbError fatal = kErrorSuccess;
-    // Hands on the finished reads at the head of the order; false when the error rule stops the loop.
-    const auto handOn = [&] {
-        while (!order.empty() && requests[order.front()].done) {
-            Request& request = requests[order.front()];
-            order.pop_front();
-            request.busy = false;
-            request.done = false;
-            if (request.result.succeeded()) {
-                if (request.result.length > 0) {
-                    deliver(std::span(request.buffer).first(std::min(request.result.length, kReadSize)));
-                }
-            } else if (applyErrorRule(*connection, pipe, request.result.error) == ErrorRule::Stop) {
-                fatal = request.result.error;
-                return false;
-            }
-        }
-        return true;
-    };
-
-    bool running = true;
-    while (running) {
-        // Submit every free read. One that cannot be submitted stays free and is tried again in the next round, so
-        // the pool never shrinks for good.
-        bool submitted = false;
-        UsbError submitError = kErrorSuccess;
-        for (std::uint32_t tag = 0; tag < requests.size() && running; ++tag) {
-            Request& request = requests[tag];
-            if (request.busy) {
-                continue;
-            }
-            if (stopRequested(stop)) {
-                running = false;
-                break;
-            }
-            const Transfer result = connection->submitRead(pipe, tag, request.buffer);
-            if (result.error == kErrorIoPending || result.succeeded()) {
-                request.busy = true;
-                request.done = result.succeeded();
-                request.result = result;
-                order.push_back(tag);
-                submitted = true;
-            } else if (applyErrorRule(*connection, pipe, result.error) == ErrorRule::Stop) {
-                fatal = result.error;
-                running = false;
-            } else {
-                submitError = result.error;
-            }
-        }
-        if (!running) {
-            break;
-        }
-        if (order.empty() && !submitted) {
-            // Not one read could be submitted: the sensor would fall silent without a word.
-            fatal = submitError;
-            break;
-        }
-        if (!handOn()) {
-            break;
-        }
-        if (order.empty()) {
+    ReadPool pool(*connection, pipe);
+    const auto handOn = [&] { return pool.handOn([this](std::span<const std::uint8_t> bytes) { deliver(bytes); }); };
+    while (pool.submitFree(stop) && handOn()) {
+        if (pool.idle()) {
             continue;
         }
         const UsbConnection::Wait wait = connection->waitRead(kWaitSlice);
@@ -161,23 +191,17 @@ void UsbDeviceReader::runWinUsb(platform::kernel::Event& stop)
             break;
         }
         if (wait.error != kErrorSuccess) {
-            fatal = wait.error;
+            pool.fail(wait.error);
             break;
         }
-        if (!wait.completion || wait.completion->tag >= requests.size() || !requests[wait.completion->tag].busy) {
-            continue;
-        }
-        Request& finished = requests[wait.completion->tag];
-        finished.done = true;
-        finished.result = wait.completion->result;
-        if (!handOn()) {
+        if (pool.complete(wait) && !handOn()) {
             break;
         }
     }
     (void)connection->abortPipe(pipe); // the requests' buffers are free once it returns
-    if (fatal != kErrorSuccess && !stopRequested(stop)) {
+    if (pool.fatal() != kErrorSuccess && !stopRequested(stop)) {
         bool stopFlag = false;
-        m_device.OnReadError(fatal, stopFlag);
+        m_device.OnReadError(pool.fatal(), stopFlag);
         m_device.eventLost.raise();
     }
 }

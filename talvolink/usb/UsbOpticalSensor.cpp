@@ -20,12 +20,12 @@ constexpr std::uint8_t kRequestVersion = 0x90;
 constexpr std::uint8_t kRequestSerialNumber = 0x8B;
 constexpr std::uint8_t kRequestShotReference = 0x85;
 
-constexpr double kMinIntensity = 20.0;    // a quadrant below this sees no spot
-constexpr double kNormalisedSum = 2000.0; // bright spots are scaled to this sum
+constexpr double kMinIntensity = 20.0;    // A quadrant below this sees no spot.
+constexpr double kNormalisedSum = 2000.0; // Bright spots are scaled to this sum.
 constexpr double kNormaliseAbove = 200.0;
-constexpr double kChannelUnit = 102400.0; // raw channel counts per intensity unit
-constexpr double kCounterTicks = 400.0;   // counter ticks per record of the newer firmware
-constexpr double kBitsPerRecord = 200.0;  // shot bits per record of the older firmware
+constexpr double kChannelUnit = 102400.0; // Raw channel counts per intensity unit.
+constexpr double kCounterTicks = 400.0;   // Counter ticks per record of the newer firmware.
+constexpr double kBitsPerRecord = 200.0;  // Shot bits per record of the older firmware.
 constexpr std::size_t kShotBitsOffset = 64;
 constexpr std::size_t kShotBitsLength = 25;
 constexpr std::size_t kCounterOffset = 89;
@@ -298,7 +298,7 @@ void UsbOpticalSensor::decode(const Quadrants& quadrants, const ShotTiming& shot
         bytes::put(out, optical::kQuadrants + 8 * i, quadrants.q[i]);
     }
     bytes::put(out, optical::kShotValue, 0.0);
-    bytes::put(out, optical::kShotTime, std::numeric_limits<std::uint32_t>::max()); // all bits set: no shot
+    bytes::put(out, optical::kShotTime, std::numeric_limits<std::uint32_t>::max()); // All bits set: no shot.
     if (shot.valid && !shot.intoPrevious) {
         putShot(block, shot.value, static_cast<float>(shot.shotTime));
     } else if (shot.valid && m_haveKept) {

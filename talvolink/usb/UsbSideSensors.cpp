@@ -86,7 +86,7 @@ std::optional<std::int16_t> UsbSideSensors::nextTrigger()
 void UsbSideSensors::flushBatch()
 {
     if (const LONG count = m_batch.count(); count > 0) {
-        m_host.fireTrigger(kSubDevice, count); // its sinks read the values with GetTrigger
+        m_host.fireTrigger(kSubDevice, count); // Its sinks read the values with GetTrigger.
         m_batch.clear();
     }
 }

@@ -31,10 +31,10 @@ private:
 };
 
 struct Scale {
-    double position; // units per "millimetre" of the hold's path
-    int level;       // steady signal
-    int jolt;        // piezo at the shot
-    int minimum;     // the records' coordinate range
+    double position; // Units per "millimetre" of the hold's path.
+    int level;       // Steady signal.
+    int jolt;        // Piezo at the shot.
+    int minimum;     // The records' coordinate range.
     int maximum;
 };
 
@@ -47,9 +47,9 @@ Scale scaleFor(SensorKind kind)
 /// The shooter of practiceHolds, in the hold's millimetres: a Pavane unit is about 0.05 mm of a 10 m face, a
 /// biathlon one a millimetre of the plate.
 struct Shooter {
-    double step;   // how far the settled aim may move from one shot to the next (about 3 mm)
-    double wide;   // the extra pull of a wide shot (about 8 mm)
-    double missed; // off the face altogether (the Pavane sensor's range ends at 511)
+    double step;   // How far the settled aim may move from one shot to the next (about 3 mm).
+    double wide;   // The extra pull of a wide shot (about 8 mm).
+    double missed; // Off the face altogether (the Pavane sensor's range ends at 511).
 };
 
 Shooter shooterFor(SensorKind kind)
@@ -57,8 +57,8 @@ Shooter shooterFor(SensorKind kind)
     return kind == SensorKind::Biathlon ? Shooter{3.0, 10.0, 70.0} : Shooter{60.0, 160.0, 480.0};
 }
 
-constexpr double kWalkPull = 0.7; // the part of the last offset a shooter keeps: corrections pull back
-constexpr double kWideEvery = 8;  // shots, on average
+constexpr double kWalkPull = 0.7; // The part of the last offset a shooter keeps: corrections pull back.
+constexpr double kWideEvery = 8;  // Shots, on average.
 constexpr double kMissedEvery = 20;
 
 } // namespace
@@ -88,9 +88,9 @@ std::vector<AimSample> holdWithShot(SensorKind kind, const HoldParameters& param
     for (std::size_t i = 0; i < end; ++i) {
         AimSample& sample = script[i];
         sample.pulse = 512 + static_cast<int>(300 * std::sin(2 * M_PI * kPulseHertz * static_cast<double>(i) / rate));
-        sample.trigger = 100; // resting finger
+        sample.trigger = 100; // Resting finger.
         if (i < rest || i >= release) {
-            continue; // resting or lowered: no light
+            continue; // Resting or lowered: no light.
         }
         const double t = static_cast<double>(i - rest) / rate;
         // Comes down from above right onto the centre and settles in a shrinking figure.
@@ -98,13 +98,13 @@ std::vector<AimSample> holdWithShot(SensorKind kind, const HoldParameters& param
         double x = parameters.aimX + 60.0 * settle * std::cos(3.0 * t) + 4.0 * wobble.next();
         double y = parameters.aimY - 80.0 * settle * std::cos(2.3 * t) + 4.0 * wobble.next();
         if (i >= shot) {
-            y -= 25.0 * (1.0 - std::exp(-10.0 * static_cast<double>(i - shot) / rate)); // recoil lifts the muzzle
+            y -= 25.0 * (1.0 - std::exp(-10.0 * static_cast<double>(i - shot) / rate)); // Recoil lifts the muzzle.
         }
         sample.x = std::clamp(static_cast<int>(std::lround(x * scale.position)), scale.minimum, scale.maximum);
         sample.y = std::clamp(static_cast<int>(std::lround(y * scale.position)), scale.minimum, scale.maximum);
         sample.level = scale.level + static_cast<int>(std::lround(5.0 * wobble.next()));
         if (i < shot && i + static_cast<std::size_t>(rate / 2) >= shot) {
-            sample.trigger = 600; // taking up the trigger
+            sample.trigger = 600; // Taking up the trigger.
         }
         if (i >= shot && i < shot + kJoltSamples) {
             sample.piezo = scale.jolt;

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> encodePavane(const AimSample& sample, std::uint8_t seq
     for (std::size_t i = 0; i < 7; ++i) {
         sum += p[i];
     }
-    const unsigned check = sum & 0xFF; // bit 0 in byte 6's bit 6, the rest in byte 7
+    const unsigned check = sum & 0xFF; // Bit 0 in byte 6's bit 6, the rest in byte 7.
     p[6] = static_cast<std::uint8_t>(p[6] | ((check & 1) << 6));
     p[7] = static_cast<std::uint8_t>(check >> 1);
     return p;
@@ -57,7 +57,7 @@ std::vector<std::uint8_t> encode306(const AimSample& sample, std::uint8_t sequen
     p[9] = static_cast<std::uint8_t>((pulse >> 6) & 0x0F);
     unsigned sum = 0;
     for (std::size_t i = 0; i < 10; ++i) {
-        sum += p[i]; // byte 6 holds no check bits yet
+        sum += p[i]; // Byte 6 holds no check bits yet.
     }
     const unsigned nibble = ((sum >> 4) ^ sum) & 0x0F;
     p[6] = static_cast<std::uint8_t>(p[6] | (nibble << 1));

@@ -47,7 +47,7 @@ std::optional<SensorProfile> profileFor(int modelCode)
         return profile;
     case 302:
         profile.modelName = "TALVO PAVANE I";
-        profile.commandArguments[22] = 1; // signal light
+        profile.commandArguments[22] = 1; // Signal light.
         return profile;
     case 303:
         profile.modelName = "TALVO PAVANE S";
@@ -64,7 +64,7 @@ std::optional<SensorProfile> profileFor(int modelCode)
     case 307:
         profile.kind = SensorKind::Biathlon;
         profile.modelName = "TALVO BIATHLON";
-        profile.commandArguments = {{8, 3}, {9, 0}, {6, 0}, {5, 1}}; // start, stop, state reset, light a target
+        profile.commandArguments = {{8, 3}, {9, 0}, {6, 0}, {5, 1}}; // Start, stop, state reset, light a target.
         profile.initialBaud = 57600;
         profile.rateBauds = {57600, 57600, 57600, 57600};
         profile.sequenceModulus = 32;

@@ -68,7 +68,7 @@ SensorSimulator::~SensorSimulator()
 {
     if (m_thread) {
         m_thread->requestStop();
-        m_port->unplug(); // ends a write that waits for a program that no longer reads
+        m_port->unplug(); // Ends a write that waits for a program that no longer reads.
         m_thread.reset();
     }
 }
@@ -88,7 +88,7 @@ void SensorSimulator::setScript(std::vector<AimSample> script, bool loop)
 
 void SensorSimulator::unplug()
 {
-    m_port->unplug(); // first: ends a write that waits, which holds no lock
+    m_port->unplug(); // First: ends a write that waits, which holds no lock.
     const std::lock_guard lock(m_mutex);
     powerDown();
 }
@@ -296,7 +296,7 @@ void SensorSimulator::obey(const ReceivedCommand& command)
         m_state.streaming = false;
         return;
     default:
-        return; // range, signal light, state reset, lit target: noted in the command list
+        return; // Range, signal light, state reset, lit target: noted in the command list.
     }
 }
 

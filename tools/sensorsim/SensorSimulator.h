@@ -95,7 +95,7 @@ private:
     Observation m_state;
     std::uint32_t m_deviceBaud;
     std::uint32_t m_seenRtsRising = 0;
-    std::vector<std::uint8_t> m_pending; // a command still arriving
+    std::vector<std::uint8_t> m_pending; // A command still arriving.
     std::vector<AimSample> m_script;
     bool m_loop = false;
     std::size_t m_scriptIndex = 0;

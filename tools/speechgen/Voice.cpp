@@ -34,7 +34,7 @@ std::size_t soundStart(const std::vector<std::int16_t>& samples, std::uint32_t r
     const std::size_t window = std::max<std::size_t>(rate / kLoudnessWindowsASecond, 1);
     const std::size_t run = std::max<std::size_t>(rate / kSoundRunsASecond, 1);
     const double quietSum = kQuiet * kQuiet * static_cast<double>(window);
-    double sum = 0; // of the squares of the window's samples, the ones before the first counting as silence
+    double sum = 0; // Of the squares of the window's samples, the ones before the first counting as silence.
     std::size_t loud = 0;
     const auto square = [](std::int16_t sample) { return static_cast<double>(sample) * sample; };
     for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -60,14 +60,14 @@ TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
         {".notes.2024.12.10.1", Kind::File, false},
         {".backup.20241210.1.2.3", Kind::File, false},
         {".host.192.168.1.20", Kind::File, false},
-        {".practice.talvo.1f3a.0.18c2d4e5f6.0", Kind::File, false}, // another writer's, by its own rule
+        {".practice.talvo.1f3a.0.18c2d4e5f6.0", Kind::File, false}, // Another writer's, by its own rule.
         {".Ann 2026.talvo.7b.3.ff.1", Kind::File, false},
         {".practice.talvo" + ours, Kind::File, true},
         {".user.reg" + ours, Kind::File, true},
         {".\u0410\u043d\u043d\u0430 2026.talvo" + ours, Kind::File, true},
         {".empty.talvo" + ours, Kind::File, true},
         {".practice.talvo.~talvo-partial.fedcba9876543210", Kind::File, true},
-        {".writing.talvo" + ours, Kind::Locked, false}, // a save in progress, here or on another machine
+        {".writing.talvo" + ours, Kind::Locked, false}, // A save in progress, here or on another machine.
         {".theirs.talvo" + ours, Kind::OtherUser, false},
         {".link.talvo" + ours, Kind::Link, false},
         {".folder.talvo" + ours, Kind::Folder, false},
@@ -140,8 +140,8 @@ TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
     writeText(m_folder / "dotfiles" / "user.reg", "old");
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::filesystem::path>> links; // name, where it leads
-        std::string written;                                              // the file that takes the content
+        std::vector<std::pair<std::string, std::filesystem::path>> links; // Name, where it leads.
+        std::string written;                                              // The file that takes the content.
     };
     const Case cases[] = {
         {"relative", {{"a.reg", "dotfiles/user.reg"}}, "dotfiles/user.reg"},

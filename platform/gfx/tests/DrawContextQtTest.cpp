@@ -155,7 +155,7 @@ TEST_F(DrawContextQtTest, DottedPenRunsItsPatternOnAcrossJoints)
     const std::array<Point, 3> corner = {Point{2, 10}, Point{9, 10}, Point{9, 20}};
     dc.polyline(corner);
     EXPECT_EQ("###...#", row(10, kRed, 2, 9));
-    EXPECT_EQ("##...###..", column(9, kRed, 10, 20)); // continues from the seventh pixel
+    EXPECT_EQ("##...###..", column(9, kRed, 10, 20)); // Continues from the seventh pixel.
 }
 
 TEST_F(DrawContextQtTest, WidePolylinesWithRepeatedPointsDrawWhatTheStrokerDrawsOfAllOfThem)
@@ -305,7 +305,7 @@ TEST_F(DrawContextQtTest, ClipPathsReplaceThenUnite)
     dc.rectangle({20, 20, 30, 30});
     dc.endPath();
     dc.selectClipPath(ClipCombine::Union);
-    dc.selectClipPath(ClipCombine::Union); // no path left: nothing changes
+    dc.selectClipPath(ClipCombine::Union); // No path left: nothing changes.
     dc.fillRect({0, 0, kSize, kSize}, kRed);
     EXPECT_EQ(std::string(10, '#') + std::string(30, '.'), row(9, kRed));
     EXPECT_EQ(std::string(20, '.') + std::string(10, '#') + std::string(10, '.'), row(20, kRed));
@@ -332,7 +332,7 @@ TEST_F(DrawContextQtTest, ViewportOriginMovesDrawingAndFixesClip)
 {
     DrawContextQt dc(m_image);
     dc.setViewportOrigin({-10, -10});
-    dc.setClipRect({10, 10, 30, 30}); // device (0, 0)-(20, 20)
+    dc.setClipRect({10, 10, 30, 30}); // Device (0, 0)-(20, 20).
     dc.setViewportOrigin({0, 0});
     dc.fillRect({10, 10, kSize, kSize}, kRed);
     EXPECT_EQ((Rect{10, 10, 20, 20}), extentOf(kRed));
@@ -356,9 +356,9 @@ TEST_F(DrawContextQtTest, ShadeRectGreysOrBrightensByPattern)
     dc.shadeRect({0, 0, 8, 3});
     const COLORREF grey = 0x808080;
     const COLORREF redOrGrey = rgb(255, 128, 128);
-    EXPECT_EQ(grey, at(0, 0));      // row 0x55: bit 7 clear
-    EXPECT_EQ(redOrGrey, at(1, 0)); // bit 6 set
-    EXPECT_EQ(redOrGrey, at(0, 1)); // row 0xAA
+    EXPECT_EQ(grey, at(0, 0));      // Row 0x55: bit 7 clear.
+    EXPECT_EQ(redOrGrey, at(1, 0)); // Bit 6 set.
+    EXPECT_EQ(redOrGrey, at(0, 1)); // Row 0xAA.
     EXPECT_EQ(grey, at(1, 1));
     EXPECT_EQ(grey, at(0, 2));
     EXPECT_EQ(kRed, at(8, 0));
@@ -377,7 +377,7 @@ TEST_F(DrawContextQtTest, DrawTextWordBreakMeasuresTwoLines)
     EXPECT_EQ(2 * lineHeight, dc.drawText(u"Hello world", rect, DT_WORDBREAK | DT_CALCRECT | DT_NOCLIP));
     EXPECT_EQ(2 * lineHeight, rect.bottom);
     EXPECT_EQ(std::max(firstWord, dc.textExtent(u"world").cx), rect.right);
-    EXPECT_EQ((Rect{0, 0, kSize, kSize}), extentOf(0xFFFFFF)); // measuring draws nothing
+    EXPECT_EQ((Rect{0, 0, kSize, kSize}), extentOf(0xFFFFFF)); // Measuring draws nothing.
 
     Rect wide{0, 0, 32767, 0};
     EXPECT_EQ(lineHeight, dc.drawText(u"Hello world", wide, DT_WORDBREAK | DT_CALCRECT));

@@ -100,10 +100,10 @@ TEST(FastStrokeTest, StaysWithinTheTopAndLeftEdgesOfItsPixels)
         const PixelRows pixels{guarded.data() + kSide + 3, kSide + 2, kSide, kSide};
         fastStroke(pixels, std::vector<LONG>{corner.x, corner.y, kSide / 2, kSide / 2}, kFastStrokeWidest, kInk);
         for (int i = 0; i < kSide + 2; ++i) {
-            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i)]);                             // above
-            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>((kSide + 1) * (kSide + 2) + i)]); // below
-            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i * (kSide + 2))]);               // left of the row
-            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i * (kSide + 2) + kSide + 1)]);   // right of it
+            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i)]);                             // Above.
+            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>((kSide + 1) * (kSide + 2) + i)]); // Below.
+            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i * (kSide + 2))]);               // Left of the row.
+            EXPECT_EQ(kWhite, guarded[static_cast<std::size_t>(i * (kSide + 2) + kSide + 1)]);   // Right of it.
         }
     }
 }

@@ -22,13 +22,13 @@ TEST(MulDivTest, RoundsHalfAwayFromZeroAndAnswersMinusOneWhereNoResultFits)
         {1, 96, 72, 1},                          // 1.33
         {3, 1, 2, 2},                            // 1.5 rounds up
         {-3, 1, 2, -2},                          // -1.5 rounds away from zero
-        {3, -1, -2, 2},                          // two negatives
-        {5, 1, 0, -1},                           // no denominator
-        {0, 0, 0, -1},       {kMax, 2, 2, kMax}, // the product needs 64 bits, the result does not
-        {kMax, 1, 1, kMax},                      // the largest result
-        {kMin, 1, 1, kMin},                      // the smallest result
-        {kMax, 2, 1, -1},                        // too large
-        {kMin, 2, 1, -1},                        // too small
+        {3, -1, -2, 2},                          // Two negatives.
+        {5, 1, 0, -1},                           // No denominator.
+        {0, 0, 0, -1},       {kMax, 2, 2, kMax}, // The product needs 64 bits, the result does not.
+        {kMax, 1, 1, kMax},                      // The largest result.
+        {kMin, 1, 1, kMin},                      // The smallest result.
+        {kMax, 2, 1, -1},                        // Too large.
+        {kMin, 2, 1, -1},                        // Too small.
         {kMin, -1, 1, -1},                       // 2^31 does not fit
         {kMax, kMax, 1, -1}, {kMax, kMax, kMax, kMax},
     };

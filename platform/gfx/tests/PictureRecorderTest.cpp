@@ -120,7 +120,7 @@ TEST(PictureRecorderTest, PlaybackStartsFromDefaultsAndLeavesTargetStateAlone)
         recorder.rectangle({0, 0, 10, 10});
     }
     recorder.rectangle({0, 0, 10, 10});
-    recorder.save(); // left open on purpose
+    recorder.save(); // Left open on purpose.
     recorder.setBrush({BrushStyle::Hollow, 0});
     const Picture picture = recorder.finish();
 
@@ -143,7 +143,7 @@ TEST(PictureRecorderTest, NestedPicturesPlayScaledTwice)
 
     PictureRecorder outer;
     outer.drawPicture(innerPicture, {0, 0, 20, 20});
-    outer.drawPicture(Picture{}, {0, 0, 50, 50}); // empty: not recorded, no bounds
+    outer.drawPicture(Picture{}, {0, 0, 50, 50}); // Empty: not recorded, no bounds.
     const Picture picture = outer.finish();
     EXPECT_EQ((Rect{0, 0, 20, 20}), picture.bounds());
 
@@ -179,7 +179,7 @@ TEST(PictureRecorderTest, EmptyPicturesDrawNothing)
 
     recorder.fillRect({0, 0, 10, 10}, 0);
     const Picture drawn = recorder.finish();
-    drawn.play(target, {5, 5, 5, 20}); // no width
+    drawn.play(target, {5, 5, 5, 20}); // No width.
     EXPECT_TRUE(target.calls.empty());
     EXPECT_EQ(0, target.saveDepth);
 }
@@ -251,7 +251,7 @@ TEST(PictureRecorderTest, BitmapPictureHasItsSizeInHimetric)
     EXPECT_THAT(target.calls, ElementsAre("drawPicture(0,0,8,4)", "drawBitmap 4x2(0,0,8,4)"));
 
     PictureRecorder recorder;
-    recorder.drawBitmap(Bitmap{2, 2, {1, 2, 3}}, {0, 0, 2, 2}); // too few pixels: nothing
+    recorder.drawBitmap(Bitmap{2, 2, {1, 2, 3}}, {0, 0, 2, 2}); // Too few pixels: nothing.
     EXPECT_TRUE(recorder.finish().bounds().isEmpty());
 }
 

@@ -71,7 +71,7 @@ TEST(PictureTest, PictureClipStaysInsideTheTargetClip)
         DrawContextQt dc(image);
         dc.setClipRect({0, 0, 20, 40});
         dc.drawPicture(picture, {0, 0, 40, 40});
-        dc.fillRect({0, 39, 40, 40}, kBlue); // the target's own clip is back after the picture
+        dc.fillRect({0, 39, 40, 40}, kBlue); // The target's own clip is back after the picture.
     }
     EXPECT_EQ(kRed, pixelAt(image, 19, 10));
     EXPECT_EQ(kWhite, pixelAt(image, 20, 10));
@@ -87,7 +87,7 @@ TEST(PictureTest, BitmapPictureIsStretchedAndMirrored)
     {
         DrawContextQt dc(image);
         dc.drawPicture(picture, {0, 0, 4, 2});
-        dc.drawPicture(picture, {4, 2, 0, 4}); // right to left
+        dc.drawPicture(picture, {4, 2, 0, 4}); // Right to left.
     }
     EXPECT_EQ(kRed, pixelAt(image, 1, 1));
     EXPECT_EQ(kBlue, pixelAt(image, 2, 1));

@@ -23,16 +23,16 @@ TEST(PortMapTest, ParsesTheOverrideList)
 TEST(PortMapTest, RejectsBadOverrideEntries)
 {
     const char* const cases[] = {
-        "COM1",              // no path
-        "PORT1=/dev/ttyS0",  // not a COM name
-        "COM=/dev/ttyS0",    // no number
-        "COMx=/dev/ttyS0",   // not a number
-        "COM0=/dev/ttyS0",   // below COM1
-        "COM257=/dev/ttyS0", // above the highest port
-        "COM1=ttyS0",        // relative path
-        "COM1=",             // empty path
-        "COM1=/a,,COM2=/b",  // empty entry
-        "COM1=/a,COM1=/b",   // one number twice
+        "COM1",              // No path.
+        "PORT1=/dev/ttyS0",  // Not a COM name.
+        "COM=/dev/ttyS0",    // No number.
+        "COMx=/dev/ttyS0",   // Not a number.
+        "COM0=/dev/ttyS0",   // Below COM1.
+        "COM257=/dev/ttyS0", // Above the highest port.
+        "COM1=ttyS0",        // Relative path.
+        "COM1=",             // Empty path.
+        "COM1=/a,,COM2=/b",  // Empty entry.
+        "COM1=/a,COM1=/b",   // One number twice.
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -82,16 +82,16 @@ TEST(PortMapTest, EnumeratesRealPortsInAStableOrder)
     sysfs.add("tty0", false);
     sysfs.add("ptmx", false);
     sysfs.add("console", false);
-    sysfs.add("ttyS0", true, "0"); // registered by the 8250 driver without hardware
+    sysfs.add("ttyS0", true, "0"); // Registered by the 8250 driver without hardware.
     sysfs.add("ttyS10", true, "4");
     sysfs.add("ttyS2", true, "4");
     sysfs.add("ttyS1", true, "4");
     sysfs.add("ttyAMA0", true, "91");
     sysfs.add("ttyUSB10", true);
     sysfs.add("ttyUSB2", true);
-    sysfs.add("ttyUSB3", false); // its adapter is gone
+    sysfs.add("ttyUSB3", false); // Its adapter is gone.
     sysfs.add("ttyACM0", true);
-    sysfs.add("ttyGS0", true); // a gadget port is not a serial port to a sensor
+    sysfs.add("ttyGS0", true); // A gadget port is not a serial port to a sensor.
 
     const PortMap map = PortMap::enumerate(sysfs.classTty(), "/dev");
     const char* const expected[] = {"/dev/ttyAMA0", "/dev/ttyS1",    "/dev/ttyS2",  "/dev/ttyS10",

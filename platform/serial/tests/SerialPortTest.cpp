@@ -85,12 +85,12 @@ TEST_F(SerialPortTest, RefusedSettingsKeepThePreviousOnes)
     const SerialSettings previous{19200, 8, Parity::None, StopBits::Two};
     ASSERT_THAT(m_port->setSettings(previous), IsOk());
     const SerialSettings refused[] = {
-        {1234, 8, Parity::None, StopBits::One}, // no termios speed code
-        {0, 8, Parity::None, StopBits::One},    // would hang up the line
-        {9600, 9, Parity::None, StopBits::One}, // too many data bits
-        {9600, 4, Parity::None, StopBits::One}, // too few
-        {1200, 7, Parity::None, StopBits::Two}, // a pseudo-terminal keeps 8 data bits
-        {9600, 8, Parity::Even, StopBits::One}, // and no parity
+        {1234, 8, Parity::None, StopBits::One}, // No termios speed code.
+        {0, 8, Parity::None, StopBits::One},    // Would hang up the line.
+        {9600, 9, Parity::None, StopBits::One}, // Too many data bits.
+        {9600, 4, Parity::None, StopBits::One}, // Too few.
+        {1200, 7, Parity::None, StopBits::Two}, // A pseudo-terminal keeps 8 data bits.
+        {9600, 8, Parity::Even, StopBits::One}, // And no parity.
     };
     for (const SerialSettings& settings : refused) {
         SCOPED_TRACE(::testing::Message() << settings.baudRate << " " << settings.dataBits);
@@ -116,7 +116,7 @@ TEST_F(SerialPortTest, ATotalTimeOutReturnsTheBytesThatCame)
         SCOPED_TRACE(::testing::Message() << timeouts.readTotalMultiplier << " " << timeouts.readTotalConstant);
         m_port->setTimeouts({});
         m_pty.send("abc");
-        EXPECT_EQ("a", read(1)); // waits for the burst
+        EXPECT_EQ("a", read(1)); // Waits for the burst.
         m_port->setTimeouts(timeouts);
         EXPECT_EQ("bc", read(10));
         EXPECT_EQ("", read(10));
@@ -148,7 +148,7 @@ TEST_F(SerialPortTest, ImmediateReadsTakeOnlyWhatIsWaiting)
         SCOPED_TRACE(timeouts.readTotalMultiplier);
         m_port->setTimeouts({});
         m_pty.send("xy");
-        EXPECT_EQ("x", read(1)); // waits for the burst
+        EXPECT_EQ("x", read(1)); // Waits for the burst.
         m_port->setTimeouts(timeouts);
         EXPECT_EQ("y", read(8));
         EXPECT_EQ("", read(8));

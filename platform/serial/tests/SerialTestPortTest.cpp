@@ -128,7 +128,7 @@ TEST_F(SerialTestPortTest, WaitsForAnEdgeFromAnotherThread)
     const std::uint32_t rising = lines.edges(OutputLine::Rts, Edge::Rising);
     const std::uint32_t falling = lines.edges(OutputLine::Rts, Edge::Falling);
     std::thread program([this] {
-        EXPECT_THAT(m_port->setLine(OutputLine::Dtr, LineLevel::Off), IsOk()); // another line: not the edge
+        EXPECT_THAT(m_port->setLine(OutputLine::Dtr, LineLevel::Off), IsOk()); // Another line: not the edge.
         EXPECT_THAT(m_port->setLine(OutputLine::Rts, LineLevel::On), IsOk());
     });
     EXPECT_TRUE(lines.waitForEdge(OutputLine::Rts, Edge::Rising, rising, kPatience));
@@ -171,7 +171,7 @@ TEST_F(SerialTestPortTest, AnUnpluggedDeviceFailsEveryCallUntilPluggedIn)
 
     const std::uint32_t rising = lines.edges(OutputLine::Rts, Edge::Rising);
     m_device->plugIn();
-    EXPECT_TRUE(lines.isOn(OutputLine::Rts)); // the failed change while unplugged did not happen
+    EXPECT_TRUE(lines.isOn(OutputLine::Rts)); // The failed change while unplugged did not happen.
     EXPECT_EQ(rising + 1, lines.edges(OutputLine::Rts, Edge::Rising));
     auto status = m_port->modemStatus();
     ASSERT_THAT(status, IsOk());
@@ -182,7 +182,7 @@ TEST_F(SerialTestPortTest, AnUnpluggedDeviceFailsEveryCallUntilPluggedIn)
 
 TEST_F(SerialTestPortTest, UnpluggingEndsAReadThatIsWaiting)
 {
-    m_port->setTimeouts({}); // would wait for ever
+    m_port->setTimeouts({}); // Would wait for ever.
     std::optional<HRESULT> result;
     std::thread reader([&] {
         std::vector<std::uint8_t> buffer(8);
@@ -281,7 +281,7 @@ TEST_F(SerialTestPortTest, TheProgramSideMayRunInAnotherProcess)
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_FALSE(lines.isOn(OutputLine::Dtr)); // dropped when the child closed the port
+    EXPECT_FALSE(lines.isOn(OutputLine::Dtr)); // Dropped when the child closed the port.
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST(AsciiTest, EqualityIgnoresOnlyTheCaseOfAsciiLetters)
     } cases[] = {
         {"", "", true},           {"TRUE", "true", true},          {".Evl", ".evl", true}, {"@[`{", "@[`{", true},
         {"@", "`", false}, // 0x40 and 0x60 differ by the case bit but are no letters
-        {"[", "{", false}, // likewise 0x5B and 0x7B
+        {"[", "{", false}, // Likewise 0x5B and 0x7B.
         {"true", "true ", false}, {"\xC3\x89", "\xC3\xA9", false}, // É and é in UTF-8: not ASCII
     };
     for (const auto& c : cases) {

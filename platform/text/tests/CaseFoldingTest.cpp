@@ -20,7 +20,7 @@ TEST(CaseFoldingTest, FoldsAsciiAndBeyondOneCharacterForOne)
         {u"\u00c4rger", u"\u00e4RGER", true},                                         // A and a with diaeresis
         {u"\u0394\u03b5\u03bb\u03c4\u03b1", u"\u03b4\u0395\u039b\u03a4\u0391", true}, // Greek
         {u"\U00010400", u"\U00010428", true}, // Deseret, outside the basic plane
-        {u"Stra\u00dfe", u"STRASSE", false},  // full folding would join these; names keep their length
+        {u"Stra\u00dfe", u"STRASSE", false},  // Full folding would join these; names keep their length.
         {u"a\\b", u"A/B", false},
     };
     for (const Case& c : cases) {

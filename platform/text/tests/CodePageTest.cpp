@@ -15,7 +15,7 @@ TEST(CodePageTest, Windows1252CoversTheRangeFrom0x80To0x9F)
         unsigned char byte;
     };
     const Case cases[] = {
-        {u'\u20ac', 0x80}, // euro sign
+        {u'\u20ac', 0x80}, // Euro sign.
         {u'\u201a', 0x82}, {u'\u2026', 0x85}, {u'\u0160', 0x8A}, {u'\u2122', 0x99},
         {u'\u0178', 0x9F}, {u'\u00e9', 0xE9}, {u'\u00ff', 0xFF}, {u'A', 0x41},
     };
@@ -36,8 +36,8 @@ TEST(CodePageTest, WhatDoesNotMapBecomesAQuestionMark)
     };
     const Case cases[] = {
         {u"a\u0416b", "a?b"},                               // Cyrillic zhe
-        {u"\U0001F3AF!", "?!"},                             // one question mark for a surrogate pair
-        {std::u16string(1, char16_t(0xDC00)) + u"x", "?x"}, // lone surrogate
+        {u"\U0001F3AF!", "?!"},                             // One question mark for a surrogate pair.
+        {std::u16string(1, char16_t(0xDC00)) + u"x", "?x"}, // Lone surrogate.
         {u"\u20ac\u0416\u20ac", "\x80?\x80"},
         {u"", ""},
     };

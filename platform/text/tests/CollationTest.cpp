@@ -35,9 +35,9 @@ TEST(CollationTest, OnlyIdenticalStringsCompareEqual)
         std::u16string b;
     };
     const Case cases[] = {
-        {u"ab", u"a\u00adb"},                // soft hyphen, ignorable to the collator
-        {u"ab", std::u16string(u"a\0b", 3)}, // embedded zero
-        {u"\u00e9", u"e\u0301"},             // composed and decomposed e acute are canonically equal
+        {u"ab", u"a\u00adb"},                // Soft hyphen, ignorable to the collator.
+        {u"ab", std::u16string(u"a\0b", 3)}, // Embedded zero.
+        {u"\u00e9", u"e\u0301"},             // Composed and decomposed e acute are canonically equal.
         {u"", std::u16string(u"\0", 1)},
     };
     for (const Case& c : cases) {

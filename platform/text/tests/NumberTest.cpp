@@ -40,7 +40,7 @@ TEST(NumberTest, FixedDecimalsAreWhatPrintfGives)
     std::mt19937 random(45);
     std::uniform_real_distribution<float> tenths(-1000.0F, 1000.0F);
     for (int i = 0; i < 20000; ++i) {
-        values.push_back(static_cast<double>(tenths(random))); // the lists format floats widened to double
+        values.push_back(static_cast<double>(tenths(random))); // The lists format floats widened to double.
     }
     for (const double value : values) {
         for (const int decimals : {0, 1, 2, 6}) {

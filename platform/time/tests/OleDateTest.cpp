@@ -62,7 +62,7 @@ TEST(OleDateTest, RoundsToTheMillisecondAndRollsOverMidnight)
     };
     const Case cases[] = {
         {1.0 + almostMidnight, {1900, 1, 1, 0, 0, 0, 0}},
-        {-1.0 - almostMidnight, {1899, 12, 30, 0, 0, 0, 0}}, // the next day of 29 December is day 0
+        {-1.0 - almostMidnight, {1899, 12, 30, 0, 0, 0, 0}}, // The next day of 29 December is day 0.
         {45351.0 + almostMidnight, {2024, 3, 1, 0, 0, 0, 0}},
         {1.0 + 86399.9994 / 86400.0, {1899, 12, 31, 23, 59, 59, 999}},
         {1.0 + 0.0004 / 86400.0, {1899, 12, 31, 0, 0, 0, 0}},

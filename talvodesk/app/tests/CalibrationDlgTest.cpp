@@ -97,7 +97,7 @@ TEST_F(CalibrationDlgTest, AimPointStaysFrozenAfterAShotUntilTheNextAiming)
     CCalibrationDlg dialog(request, nullptr);
     ComPtr<IAiming> aiming = events.newAiming();
     events.startAiming(aiming.get());
-    events.coordinates(aiming.get(), 5); // the last sample at (0.12, -0.08) mm
+    events.coordinates(aiming.get(), 5); // The last sample at (0.12, -0.08) mm.
     EXPECT_TRUE(dialog.picture().aimVisible);
     EXPECT_FLOAT_EQ(0.12F, dialog.picture().aimX);
     EXPECT_EQ(326, dialog.picture().direction); // -33.7 degrees
@@ -137,7 +137,7 @@ TEST_F(CalibrationDlgTest, UsbSensorScalesItsLevelAndAveragesDistanceInsideTheCi
     events.startAiming(aiming.get());
     events.coordinates(aiming.get(), 5);
     EXPECT_EQ(425, control<SensingBar>(dialog, 1012)->position());
-    EXPECT_FLOAT_EQ(0.12F, dialog.picture().aimX); // no reading: the trace's point
+    EXPECT_FLOAT_EQ(0.12F, dialog.picture().aimX); // No reading: the trace's point.
     EXPECT_EQ(u"", dialog.picture().status);
 
     fake->data = {0, 2, 30, -40, 0, 0, 5, 80, 3.9F}; // 10 m, a working circle of 440 mm
@@ -148,12 +148,12 @@ TEST_F(CalibrationDlgTest, UsbSensorScalesItsLevelAndAveragesDistanceInsideTheCi
     EXPECT_EQ(u"Battery: 80% (3.90V) Distance: 10.00 m", dialog.picture().status);
     EXPECT_FLOAT_EQ(30.0F, dialog.picture().aimX);
     EXPECT_FLOAT_EQ(440.0F, dialog.picture().workingDiameter);
-    fake->data[2] = 300; // outside: the average starts again
+    fake->data[2] = 300; // Outside: the average starts again.
     events.coordinates(aiming.get(), 1);
     EXPECT_EQ(u"Battery: 80% (3.90V)", dialog.picture().status);
 
     (void)events.shot(aiming.get());
-    EXPECT_FLOAT_EQ(300.0F, dialog.picture().shotX); // the last aim point
+    EXPECT_FLOAT_EQ(300.0F, dialog.picture().shotX); // The last aim point.
 }
 
 TEST_F(CalibrationDlgTest, ImageSensorOffersItsOptionsAndClosesOnAShot)
@@ -189,7 +189,7 @@ TEST_F(CalibrationDlgTest, ImageSensorOffersItsOptionsAndClosesOnAShot)
 
     // A visible point, then a shot: the poll sees it and the dialog ends itself.
     fake->data = {1, 0, 1, 10, -5, 0, 0, 0, 0};
-    QTimer::singleShot(5000, &dialog, &QDialog::reject); // only if the poll never closes it
+    QTimer::singleShot(5000, &dialog, &QDialog::reject); // Only if the poll never closes it.
     EXPECT_EQ(QDialog::Accepted, dialog.exec());
     EXPECT_TRUE(dialog.picture().shotShown);
     EXPECT_FLOAT_EQ(10.0F, dialog.picture().shotX);

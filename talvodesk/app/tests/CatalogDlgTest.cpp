@@ -187,7 +187,7 @@ TEST_F(CatalogDlgRectangleTest, KeepsItsRectangleAsWindowRectOpen)
 {
     auto root = OpenSettingsRoot();
     ASSERT_TRUE(root);
-    ASSERT_TRUE(SaveWindowRect(*root, u"WindowRectOpen", {100, 120, 900, 780})); // above the least size
+    ASSERT_TRUE(SaveWindowRect(*root, u"WindowRectOpen", {100, 120, 900, 780})); // Above the least size.
     CCatalogDlg dialog;
     dialog.SetSettingsRoot(&*root);
     QTimer::singleShot(0, &dialog, [&] {

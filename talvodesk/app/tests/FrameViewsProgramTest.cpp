@@ -192,7 +192,7 @@ TEST_F(FrameViewsProgramTest, TheWindowHasItsIconAndTheSeriesPaneItsTitleFocusAn
     run([&](MainFrame& frame) {
         EXPECT_FALSE(frame.windowIcon().isNull());
         EXPECT_FALSE(frame.windowIcon().pixmap(32).isNull());
-        const QDialog dialog(&frame); // the start and calibration dialogs among them
+        const QDialog dialog(&frame); // The start and calibration dialogs among them.
         EXPECT_EQ(frame.windowIcon().cacheKey(), dialog.windowIcon().cacheKey());
 
         auto* caption = frame.findChild<QLabel*>(QStringLiteral("PaneCaption"));

@@ -167,7 +167,7 @@ TEST_F(FrameWindowTest, ProgressBarSitsInTheStatusBarUntilEnded)
         {
             if (event->type() == QEvent::ChildAdded) {
                 std::string text = static_cast<QWidget*>(watched)->findChild<QLabel*>()->text().toStdString();
-                if (texts.empty() || texts.back() != text) { // a bar comes with more than one child
+                if (texts.empty() || texts.back() != text) { // A bar comes with more than one child.
                     texts.push_back(std::move(text));
                 }
             }

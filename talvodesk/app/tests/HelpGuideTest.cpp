@@ -148,7 +148,7 @@ TEST_F(ProgramHelpTest, FOneOpensThePageOfTheMenuItemOrDialogAndTheHelpMenuTheHo
         QMenuBar* bar = frame.menuBar();
         QAction* tools = bar->actions().at(4);
         QApplication::setActiveWindow(&frame);
-        QTest::qWait(50); // the frame active again after the dialog, so that it does not close the menu
+        QTest::qWait(50); // The frame active again after the dialog, so that it does not close the menu.
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(tools).center());
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_EQ(popup, tools->menu());

@@ -453,7 +453,7 @@ TEST_F(LanguageProgramTest, QtsOwnButtonsSpeakTheLanguageWhereQtShipsIt)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.locale);
             frame.runCommand(languageCommand(c.locale));
-            QMessageBox question; // as the catalog asks before it deletes
+            QMessageBox question; // As the catalog asks before it deletes.
             question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             EXPECT_EQ(question.button(QMessageBox::Yes)->text().toStdString(), c.yes);
         }
@@ -690,7 +690,7 @@ void checkButton(std::vector<std::string>& clipped, const QAbstractButton& butto
     } else if (qobject_cast<const QRadioButton*>(&button) != nullptr) {
         contents = QStyle::SE_RadioButtonContents;
     } else if (qobject_cast<const QPushButton*>(&button) == nullptr) {
-        return; // tool buttons show icons and tips
+        return; // Tool buttons show icons and tips.
     }
     QStyleOptionButton option;
     option.initFrom(&button);
@@ -780,11 +780,11 @@ TEST_F(LanguageProgramTest, EveryDialogsTextsFitInEveryShippedLanguageOfTheLonge
                     << language.name << " " << dialog.name << " did not open";
             }
             frame.runCommand(cmd::PrintPreview);
-            QTest::qWait(100); // the pane is laid out and its first page drawn
+            QTest::qWait(100); // The pane is laid out and its first page drawn.
             lookAt(frame, language.name, "print-preview");
             frame.runCommand(cmd::PreviewClose);
 
-            SetMessageBoxAnswerer({}); // the box itself, not its answer
+            SetMessageBoxAnswerer({}); // The box itself, not its answer.
             EXPECT_TRUE(whileModal([&] { frame.runCommand(cmd::DeleteAllShots); }, look("message-box")));
             SetMessageBoxAnswerer([](const MessageBoxRequest&) { return IDNO; });
 

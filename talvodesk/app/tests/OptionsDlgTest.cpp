@@ -141,7 +141,7 @@ TEST_F(OptionsDlgTest, EscapeInAnEditorUndoesOnlyThatItemsEditAndKeepsTheDialogO
         std::size_t editor;
         QString typed;
         std::function<bool(const COptions&)> unchanged;
-        QString widest; // of the values the field takes
+        QString widest; // Of the values the field takes.
     };
     const std::vector<Case> cases = {
         {u"Trace replay speed", 0, "250", [](const COptions& o) { return o.replaySpeed == 100; }, "300"},
@@ -154,7 +154,7 @@ TEST_F(OptionsDlgTest, EscapeInAnEditorUndoesOnlyThatItemsEditAndKeepsTheDialogO
         COptions live;
         const auto flags = edit(live, [&](COptionsDlg& dialog) {
             selectOptionItem(dialog, u"Store");
-            typeIntoOption(dialog, 0, "7"); // an earlier item's edit stays
+            typeIntoOption(dialog, 0, "7"); // An earlier item's edit stays.
             selectOptionItem(dialog, c.item);
             typeIntoOption(dialog, c.editor, c.typed);
             QWidget* editor = dialog.tree()->editors().at(c.editor);

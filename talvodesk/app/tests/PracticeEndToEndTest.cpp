@@ -186,7 +186,7 @@ protected:
         simulator->setScript(std::move(script));
         setEnvironment("TALVO_SERIAL_PORTS", ("COM7=" + simulator->programPath()).c_str());
         COptions options;
-        options.enableRS232 = 1; // serial sensors are listed only when the options ask for them
+        options.enableRS232 = 1; // Serial sensors are listed only when the options ask for them.
         if (stored) {
             stored(options);
         }

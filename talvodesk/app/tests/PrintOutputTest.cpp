@@ -191,7 +191,7 @@ TEST_F(PrintOutputTest, EveryMarginHoldsOnEverySideOfTheReportTheShotPageAndTheT
         const char* name;
         QPageSize::PageSizeId paper;
         QPageLayout::Orientation orientation;
-        std::array<double, 4> margins; // left, top, right, bottom
+        std::array<double, 4> margins; // Left, top, right, bottom.
     };
     const Case cases[] = {
         {"A4", QPageSize::A4, QPageLayout::Portrait, {20, 15, 10, 30}},
@@ -251,7 +251,7 @@ TEST_F(PrintOutputTest, EveryJobGoesOutUnderItsDocumentName)
         printEach(frame, 1);
     });
     ASSERT_TRUE(boxes.empty()) << boxes.front();
-    ASSERT_NE(std::string::npos, title.find('/')) << title; // the practice's date
+    ASSERT_NE(std::string::npos, title.find('/')) << title; // The practice's date.
     EXPECT_EQ(title, PdfTitle(report));
     EXPECT_EQ(title, PdfTitle(shotPage));
     EXPECT_EQ("Print target tool", PdfTitle(target));
@@ -348,10 +348,10 @@ TEST_F(PrintOutputTest, APdfThatCannotBeWrittenWholeIsReportedAndLeavesNoFile)
         frame.runCommand(cmd::Print);
     });
     ASSERT_TRUE(fs::exists(whole));
-    ASSERT_GT(fs::file_size(whole), kRoom); // the report needs more room than there is
+    ASSERT_GT(fs::file_size(whole), kRoom); // The report needs more room than there is.
     EXPECT_EQ(std::vector<std::string>{"Print operation failed."}, boxes);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder())) {
-        EXPECT_NE(0U, entry.path().filename().string().rfind("cut", 0)) << entry.path(); // nor a part of it
+        EXPECT_NE(0U, entry.path().filename().string().rfind("cut", 0)) << entry.path(); // Nor a part of it.
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(PrintOutputTest, ThePreviewCountsItsPagesStepsOnlyWhereThereIsAPageAndPri
         }
         ASSERT_TRUE(print->isEnabled());
         print->trigger();
-        EXPECT_EQ(preview, frame.centralWidget()); // still previewing
+        EXPECT_EQ(preview, frame.centralWidget()); // Still previewing.
         frame.runCommand(cmd::PreviewClose);
     });
     ASSERT_TRUE(boxes.empty()) << boxes.front();
@@ -460,7 +460,7 @@ TEST_F(PrintOutputTest, TheTargetToolsPreviewShowsThePageAndItsOnePixelFrameWhen
     const int bottom = firstDark(false, centreX, shown.height() - 1, -1);
     ASSERT_TRUE(left > 0 && right > left && top > 0 && bottom > top)
         << left << " " << right << " " << top << " " << bottom;
-    EXPECT_NEAR(right - left, bottom - top, 2); // a square
+    EXPECT_NEAR(right - left, bottom - top, 2); // A square.
     for (const auto& [row, at, from, to] :
          {std::tuple{true, top, left, right}, std::tuple{true, bottom, left, right},
           std::tuple{false, left, top, bottom}, std::tuple{false, right, top, bottom}}) {

@@ -117,7 +117,7 @@ TEST_F(PrintTargetDlgTest, TheDistanceFieldAndSpinChangeThePageOnlyForDistancesI
     EXPECT_TRUE(control<QListWidget>(dialog, "1004")->selectedItems().isEmpty());
     ASSERT_TRUE(dialog.ComposeTargetPrintout());
     ASSERT_EQ(1u, dialog.printout().size());
-    EXPECT_TRUE(dialog.printout()[0].cells.empty()); // no event chosen: an empty page
+    EXPECT_TRUE(dialog.printout()[0].cells.empty()); // No event chosen: an empty page.
 
     auto* edit = control<QLineEdit>(dialog, "1083");
     struct Case {
@@ -152,7 +152,7 @@ TEST_F(PrintTargetDlgTest, AFiftyMetreFacePrintedForTenMetresIsAFifthOfItsSizeIn
     fs::create_directories(folder);
     CPrintTargetDlg dialog(module, nullptr, toPdf);
     select(dialog, "Smallbore Free Rifle");
-    control<QPushButton>(dialog, "1081")->click(); // the preview folds out with the laid-out page
+    control<QPushButton>(dialog, "1081")->click(); // The preview folds out with the laid-out page.
     EXPECT_EQ("<<", control<QPushButton>(dialog, "1081")->text().toStdString());
     control<QPushButton>(dialog, "1086")->click();
     ASSERT_TRUE(messages.empty()) << messages.front();

@@ -278,7 +278,7 @@ TEST_F(PrintingTest, ThePreviewTakesTheViewsPlaceIsPagedAndFollowsTheDocumentUnt
             EXPECT_EQ(shown[i], preview->page()) << i;
         }
         const QImage page = preview->grab().toImage();
-        EXPECT_NE(page.pixel(page.width() / 2, page.height() / 2), page.pixel(2, 2)); // paper on the background
+        EXPECT_NE(page.pixel(page.width() / 2, page.height() / 2), page.pixel(2, 2)); // Paper on the background.
         const fs::path artifacts = fs::path(TALVO_TEST_ARTIFACTS);
         fs::create_directories(artifacts);
         EXPECT_TRUE(page.save(QString::fromStdString((artifacts / "print-preview.png").string())));

@@ -156,7 +156,7 @@ TEST_F(ProgramSoundsTest, TheRangeOfficerOfSP1CallsLoadAttentionAndUnloadAroundT
 {
     run("SP1", [&](MainFrame& frame) {
         ASSERT_TRUE(waitForPlayed("Attention"));
-        QTest::qWait(7500); // the window opens 7 s after "Attention"
+        QTest::qWait(7500); // The window opens 7 s after "Attention".
         for (int shot = 0; shot < 5; ++shot) {
             (void)device->aiming();
         }

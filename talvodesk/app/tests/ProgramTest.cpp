@@ -233,7 +233,7 @@ TEST_F(ProgramTest, AFileThatCannotBeReadShowsTheReadErrorAndEnds)
         EXPECT_NE(lines[1].toStdString().find(reason), std::string::npos) << lines[1].toStdString();
         EXPECT_EQ(boxes[0].caption.toStdString(), file.string());
         EXPECT_EQ(boxes[0].type & MB_ICONERROR, MB_ICONERROR);
-        EXPECT_FALSE(LoadFrameSettings(*OpenSettingsRoot()).windowRect); // never shown as running
+        EXPECT_FALSE(LoadFrameSettings(*OpenSettingsRoot()).windowRect); // Never shown as running.
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(ProgramTest, OptionsAndShotsParametersTakeWhatTheirDialogsAnswer)
     run({file.string()}, [&](MainFrame& frame) {
         auto* status = frame.statusBar()->findChild<QLabel*>();
         ASSERT_NE(status, nullptr);
-        frame.runCommand(cmd::Options); // cancelled
+        frame.runCommand(cmd::Options); // Cancelled.
         EXPECT_EQ(status->text().toStdString(), "Press F1 for help");
 
         COptions edited;
@@ -259,7 +259,7 @@ TEST_F(ProgramTest, OptionsAndShotsParametersTakeWhatTheirDialogsAnswer)
         const ShotsParameters before{data.CentreGroup() ? 1 : 0, data.DispersionValue(),
                                      data.RealBreachTime(),      static_cast<std::int32_t>(data.FCoefficient()),
                                      data.ControlInterval(),     static_cast<std::int32_t>(data.ControlInterval2())};
-        frame.runCommand(cmd::ShotsParameters); // cancelled
+        frame.runCommand(cmd::ShotsParameters); // Cancelled.
         EXPECT_EQ(dialogs.shownShots, before);
         dialogs.shots = ShotsParameters{1, 12.5F, -0.25F, 40, 0.5F, 3};
         frame.runCommand(cmd::ShotsParameters);
@@ -372,7 +372,7 @@ TEST_F(ProgramTest, ToolBarButtonsTakeTheirIconsFromTheIconThemeOrShowTheirTexts
                                             [&](const QAction* a) { return a->data().toInt() == c.id; });
             ASSERT_NE(found, actions.end());
             EXPECT_EQ(c.icon, !(*found)->icon().isNull());
-            EXPECT_EQ(c.text, (*found)->text().toStdString()); // shown when there is no icon, else the tip
+            EXPECT_EQ(c.text, (*found)->text().toStdString()); // Shown when there is no icon, else the tip.
         }
         frame.runCommand(cmd::Exit);
     });
@@ -396,7 +396,7 @@ TEST_F(ProgramTest, ARegisteredLiveDataClientHearsThePracticeStop)
              }});
         const LiveDataDatagram registration(LiveDataMessage::Register, 1, 0);
         (void)(*client)->sendTo((folder() / "talvo" / kLiveDataSocketName).string(), registration.bytes());
-        QTest::qWait(50); // the frame's socket notifier takes the registration
+        QTest::qWait(50); // The frame's socket notifier takes the registration.
         frame.runCommand(cmd::StopPractice);
         EXPECT_FALSE((*client)->receive()) << "no practice ran";
         frame.runCommand(cmd::StartPractice);
@@ -448,8 +448,8 @@ TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItSavesIntoUnasked
     };
     const fs::path kept[] = {
         catalog / "ann.talvo",
-        catalog / ".ann.talvo.1f3a.0.18c2d4e5f6.0",          // not of this program's making
-        catalog / "Ann" / "AR10" / (".bob.talvo" + partial), // goes with the next save there: no tree is walked
+        catalog / ".ann.talvo.1f3a.0.18c2d4e5f6.0",          // Not of this program's making.
+        catalog / "Ann" / "AR10" / (".bob.talvo" + partial), // Goes with the next save there: no tree is walked.
     };
     for (const auto& list : {std::span<const fs::path>(removed), std::span<const fs::path>(kept)}) {
         for (const fs::path& path : list) {
@@ -601,7 +601,7 @@ TEST_F(ProgramTest, PlainKeysStayWithTextEntryAndEscapeNeverEntersFullScreen)
         EXPECT_EQ(ran, std::vector<int>{cmd::Replay});
 
         QTest::keyClick(&frame, Qt::Key_Escape);
-        QCoreApplication::processEvents(); // the key rules post their commands
+        QCoreApplication::processEvents(); // The key rules post their commands.
         EXPECT_FALSE(frame.isFullScreenMode());
         frame.runCommand(cmd::FullScreen);
         EXPECT_TRUE(frame.isFullScreenMode());

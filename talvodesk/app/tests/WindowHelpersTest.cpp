@@ -74,7 +74,7 @@ TEST(WindowHelpersTest, SensingBarPaintsGreenUpToTheHighMarkAndRedAbove)
     bar.render(&image);
     EXPECT_EQ(image.pixelColor(10, 500), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(10, 150), QColor(255, 0, 0));
-    EXPECT_EQ(image.pixelColor(10, 50), bar.palette().color(QPalette::Window)); // the default background
+    EXPECT_EQ(image.pixelColor(10, 50), bar.palette().color(QPalette::Window)); // The default background.
 }
 
 TEST(MessageLoopTest, IdleHandlersRunWhenIdleAndAfterMessagesButNotAfterTimers)
@@ -87,10 +87,10 @@ TEST(MessageLoopTest, IdleHandlersRunWhenIdleAndAfterMessagesButNotAfterTimers)
     std::vector<int> counts;
     loop.addIdleHandler([&](int count) {
         counts.push_back(count);
-        return count < 2; // asks for two more calls
+        return count < 2; // Asks for two more calls.
     });
     QObject target;
-    QTimer plain; // a timer does not restart idling
+    QTimer plain; // A timer does not restart idling.
     QTimer poster;
     QTimer quitter;
     QObject::connect(&poster, &QTimer::timeout, &target,

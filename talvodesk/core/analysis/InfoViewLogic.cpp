@@ -1,7 +1,7 @@
 #include "talvodesk/core/analysis/InfoViewLogic.h"
 
-#include "talvodesk/core/analysis/Drawing.h"
 #include "talvodesk/core/analysis/InfoPage.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/frame/CommandIds.h"

@@ -1,6 +1,6 @@
 #include "talvodesk/core/analysis/SeriesStatistics.h"
 
-#include "talvodesk/core/analysis/Drawing.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/ShotFacts.h"
 
 #include "interfaces/talvodata/IAimingAttr.h"

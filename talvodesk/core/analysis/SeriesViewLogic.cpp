@@ -1,7 +1,7 @@
 #include "talvodesk/core/analysis/SeriesViewLogic.h"
 
-#include "talvodesk/core/analysis/Drawing.h"
 #include "talvodesk/core/analysis/SeriesStatistics.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"

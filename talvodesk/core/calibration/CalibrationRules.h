@@ -10,7 +10,7 @@ class CTalvoAppModule;
 
 /// Which drawing and which rules a device gets, by its model version.
 enum class CalibrationVariant {
-    Serial,      // below 500
+    Serial,      // Below 500.
     UsbOptical,  // 500..599
     ImageSensor, // 600 and above
 };

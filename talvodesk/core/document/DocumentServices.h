@@ -8,8 +8,8 @@ namespace talvodesk {
 /// How the user answered a question with Yes, No and Cancel.
 enum class Answer { Yes, No, Cancel };
 
-/// What the document wrapper needs of the main frame: the status-bar progress bar, the wait cursor and its
-/// questions. The frame implements it; tests record it. Owner thread only.
+/// What the document wrapper needs of the main frame: the status bar, the wait cursor and its questions. The frame
+/// implements it; tests record it. Owner thread only.
 class DocumentServices {
 public:
     virtual ~DocumentServices() = default;
@@ -26,6 +26,9 @@ public:
     virtual void ReportSaveFailure(const std::u16string& reason) = 0;
     /// Tells the user that a save went elsewhere than to the practice's own file: why, and the path it went to.
     virtual void ReportSavedElsewhere(const std::u16string& message) = 0;
+    /// Shows a text on the status line: how failures during a practice are told, where a message box would stop the
+    /// shooter.
+    virtual void SetStatusText(const std::u16string& text) = 0;
 };
 
 } // namespace talvodesk

@@ -5,6 +5,7 @@
 #include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 
 #include "interfaces/talvodata/DispIds.h"
@@ -18,6 +19,7 @@
 #include "platform/fs/MadeFolders.h"
 #include "platform/registry/Key.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -64,6 +66,17 @@ bool readText(ITalvoDocument* document, HRESULT (ITalvoDocument::*getter)(BSTR*)
         return false;
     }
     text = std::move(value);
+    return true;
+}
+
+/// The aiming in `aimings` that holds `shot`; `aiming` is left as it was when none does.
+bool findAimingIn(IAimingCollection* aimings, IShot* shot, ComPtr<IAiming>& aiming)
+{
+    ComPtr<IAiming> found;
+    if (FAILED(aimings->FindAiming(shot, found.put())) || !found) {
+        return false;
+    }
+    aiming = found;
     return true;
 }
 
@@ -401,7 +414,25 @@ bool CTalvoData::Save()
 bool CTalvoData::TrySave()
 {
     std::u16string reason;
-    return SaveDocument(reason);
+    if (SaveDocument(reason)) {
+        return true;
+    }
+    ShowStatus(strings::kUnableToSave, reason);
+    return false;
+}
+
+void CTalvoData::ShowStatus(std::uint32_t textId, std::u16string_view detail)
+{
+    if (!m_services.frame) {
+        return;
+    }
+    std::u16string text(LoadString(textId));
+    if (!detail.empty()) {
+        text += u' ';
+        text += detail;
+        std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
+    }
+    m_services.frame->SetStatusText(text);
 }
 
 bool CTalvoData::WouldAskToSave()
@@ -675,12 +706,13 @@ bool CTalvoData::GetModelShots(ComPtr<IShotCollection>& shots) const
 bool CTalvoData::FindAiming(IShot* shot, ComPtr<IAiming>& aiming)
 {
     ComPtr<IAimingCollection> aimings;
-    ComPtr<IAiming> found;
-    if (!shot || !GetAimings(aimings) || FAILED(aimings->FindAiming(shot, found.put())) || !found) {
-        return false;
-    }
-    aiming = found;
-    return true;
+    return shot && GetAimings(aimings) && findAimingIn(aimings.get(), shot, aiming);
+}
+
+bool CTalvoData::FindModelAiming(IShot* shot, ComPtr<IAiming>& aiming) const
+{
+    ComPtr<IAimingCollection> aimings;
+    return shot && GetModelAimings(aimings) && findAimingIn(aimings.get(), shot, aiming);
 }
 
 bool CTalvoData::GetCurrentShot(ComPtr<IShot>& shot) const

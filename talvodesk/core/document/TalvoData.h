@@ -71,7 +71,7 @@ public:
     /// file is told to the frame with the cause and the new path, which the practice keeps from then on; a failure
     /// is reported to the frame with its causes.
     bool Save();
-    /// Save without the report of a failure: the automatic save, which is tried again later.
+    /// The automatic save, tried again later: a failure is shown on the status line, not in a message box.
     bool TrySave();
     /// False tells the caller to cancel its action.
     bool SaveModified();
@@ -121,6 +121,8 @@ public:
     bool GetModelAimings(platform::com::ComPtr<IAimingCollection>& aimings) const;
     bool GetModelShots(platform::com::ComPtr<IShotCollection>& shots) const;
     bool FindAiming(IShot* shot, platform::com::ComPtr<IAiming>& aiming);
+    /// FindAiming on the model's aimings; false without a model.
+    bool FindModelAiming(IShot* shot, platform::com::ComPtr<IAiming>& aiming) const;
 
     // The current shot and the switches.
     bool GetCurrentShot(platform::com::ComPtr<IShot>& shot) const;
@@ -145,7 +147,8 @@ public:
     bool StopReplay();
 
     // Shots and shot parameters.
-    /// False, with nothing changed or told, when the practice cannot take the aiming (none, or another event's).
+    /// False, shown on the status line with nothing changed, when the practice cannot take the aiming (none, or
+    /// another event's).
     bool AddShot(IShot* shot, IAiming* aiming);
     bool AddMissedShot(bool match, platform::com::ComPtr<IShot>& shot);
     bool SetShotParameters(long fCoefficient, float controlInterval, long controlInterval2, float realBreachTime,
@@ -192,6 +195,8 @@ private:
     bool SaveUniqueInCatalog(std::u16string& reason);
     /// Whether SaveModified would ask: a modified practice with match shots.
     bool WouldAskToSave();
+    /// A string-table text on the frame's status line, with `detail` after it on the same line.
+    void ShowStatus(std::uint32_t textId, std::u16string_view detail = {});
     void OnProgress(long done, long total);
     bool ShotsOrdered(IShotCollection* shots, long& cache);
     void ComputeRealBreach(IShot* shot);

@@ -2,6 +2,7 @@
 
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/ShotFacts.h"
+#include "talvodesk/core/options/StringIds.h"
 
 #include "interfaces/talvodata/IEventParams.h"
 #include "platform/com/ObjectIdentity.h"
@@ -132,11 +133,9 @@ bool CTalvoData::CentreShots(IShotCollection* shots)
 bool CTalvoData::AddShot(IShot* shot, IAiming* aiming)
 {
     ComPtr<IAimingCollection> aimings;
-    if (!GetAimings(aimings)) {
-        return false;
-    }
-    // An aiming held already is kept once; one the practice refuses (none, another event's) fails the add.
-    if (FAILED(aimings->Add(aiming))) {
+    // An aiming held already is kept once and answers S_OK; a failure is an aiming the practice cannot take.
+    if (!GetAimings(aimings) || FAILED(aimings->Add(aiming))) {
+        ShowStatus(strings::kShotNotAdded);
         return false;
     }
     m_bModified = 1;
@@ -174,6 +173,7 @@ bool CTalvoData::AddMissedShot(bool match, ComPtr<IShot>& shot)
     ComPtr<IAiming> aiming;
     if (!GetAimings(aimings) || FAILED(aimings->AddMissed(match ? VARIANT_TRUE : VARIANT_FALSE, aiming.put())) ||
         !aiming) {
+        ShowStatus(strings::kShotNotAdded);
         return false;
     }
     m_bModified = 1;

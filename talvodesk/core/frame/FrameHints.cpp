@@ -65,7 +65,7 @@ void FrameHintReactions::onUpdate(std::uint32_t hint, const HintPayload& payload
         }
         m_actions.refreshCommandStates();
         break;
-    case 12: { // shot added
+    case 12: { // Shot added.
         const auto* added = payload.get<ShotAddedHint>();
         flags.shotToSpeak = platform::com::ComPtr<IShot>(added ? added->shot : nullptr);
         if (flags.shotToSpeak) {
@@ -86,7 +86,7 @@ void FrameHintReactions::onUpdate(std::uint32_t hint, const HintPayload& payload
         }
         break;
     case 14:                      // the device's final conclusion
-        flags.aimingOpen = false; // before the replay, which an open aiming refuses
+        flags.aimingOpen = false; // Before the replay, which an open aiming refuses.
         if (m_options.forceReplay == 0 && flags.autoReplayPending) {
             startAutoReplay();
         }

@@ -91,7 +91,7 @@ void LiveDataServer::registerClient(const std::string& address, LONG mode)
 {
     m_ownerThread.assertOwnerThread();
     if (mode == 0) {
-        m_clients.erase(address); // closing its socket takes it out of the watched set
+        m_clients.erase(address); // Closing its socket takes it out of the watched set.
         return;
     }
     if (const auto found = m_clients.find(address); found != m_clients.end()) {

@@ -74,7 +74,7 @@ private:
         LONG mode;
         std::unique_ptr<platform::ipc::DatagramSocket> socket;
         std::deque<LiveDataDatagram> queue;
-        bool waiting = false; // watched until its socket can take more
+        bool waiting = false; // Watched until its socket can take more.
         /// How many its socket took when it last filled: offering more costs the kernel a datagram it refuses.
         std::size_t room = kMostOffered;
     };

@@ -116,7 +116,7 @@ std::u16string ShownText(std::u16string_view text, std::size_t length)
     }
     std::size_t kept = length > 0 ? length - 1 : 0;
     if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) {
-        --kept; // a high surrogate whose partner is cut off
+        --kept; // A high surrogate whose partner is cut off.
     }
     return std::u16string(text.substr(0, kept)) + u"\u2026";
 }

@@ -212,11 +212,12 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
             (void)shot->put_Value(Bstr("_pulse").get(), pulselog::int16Value(static_cast<std::int16_t>(pulse)).get());
         }
     }
-    (void)data.AddShot(shot.get(), m_currentAiming.get());
-    if (m_matchMode) {
-        ++m_autoSaveCounter;
-    } else {
+    // A shot the practice cannot take is shown on the status line and leaves nothing new to save.
+    const bool added = data.AddShot(shot.get(), m_currentAiming.get());
+    if (!m_matchMode) {
         data.SetShowSightings(true, true);
+    } else if (added) {
+        ++m_autoSaveCounter;
     }
     (void)data.SetCurrentShot(shot.get()); // Unchanged: nothing to tell.
     if (m_services.options.autoReplay != 0) {
@@ -247,7 +248,7 @@ void PracticeRun::OnFinalConcludeAiming(long /*subDevice*/)
     if (options.enableAutoSaveAfterShot != 0 && m_autoSaveCounter > 0 &&
         m_autoSaveCounter >= static_cast<long>(options.autoSaveAfterShot)) {
         m_autoSaveCounter = 0;
-        (void)m_services.data.TrySave(); // A failed automatic save is tried again after the next shots.
+        (void)m_services.data.TrySave(); // A failure is shown on the status line; the next shots try again.
     }
     Hint(HintFinalConcludeAiming);
     PostState(StateFinal);

@@ -112,7 +112,7 @@ void MirrorPrintout(Printout& printout, LONG left, LONG right)
                     text->format ^= platform::gfx::DT_RIGHT;
                 }
             } else if (auto* picture = dynamic_cast<CPrintoutPictureCell*>(cell.get())) {
-                picture->clip = mirrored(picture->clip); // an empty clip stays empty
+                picture->clip = mirrored(picture->clip); // An empty clip stays empty.
             }
         }
     }

@@ -29,7 +29,7 @@ namespace {
 
 constexpr COLORREF kHeaderGrey = 0x808080;
 constexpr COLORREF kBlack = 0x000000;
-constexpr LONG kTitleShare = 55; // percent of the row left of the gap
+constexpr LONG kTitleShare = 55; // Percent of the row left of the gap.
 
 Font fontOf(std::u16string_view face, LONG points, LONG dpiY, LONG weight)
 {

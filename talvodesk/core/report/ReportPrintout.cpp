@@ -99,7 +99,7 @@ bool addTargetSection(const ReportRequest& request, ReportBuilder& builder, ISho
     block = {};
     LONG count = 0;
     if (FAILED(match.get_Count(&count)) || count == 0) {
-        return true; // no match shots: the report goes on without a target picture
+        return true; // No match shots: the report goes on without a target picture.
     }
     const Rect& layout = builder.layout();
     const platform::gfx::Resolution dpi = request.page.dpi;
@@ -171,7 +171,7 @@ bool addSeriePicture(const ReportRequest& request, ReportBuilder& builder, const
                      const CSerie& serie, const Rect& rect, float halfX, float halfY)
 {
     if (event == nullptr) {
-        return false; // no event, no face to draw on
+        return false; // No event, no face to draw on.
     }
     const ComPtr<IShotCollection> shots = request.newShots(event);
     if (!shots) {

@@ -1,7 +1,7 @@
 #include "talvodesk/core/report/ReportSections.h"
 
-#include "talvodesk/core/analysis/Drawing.h"
 #include "talvodesk/core/analysis/InfoSummary.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/options/TextFormat.h"
 
 #include "platform/gfx/DrawContext.h"

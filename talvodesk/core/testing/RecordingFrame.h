@@ -11,7 +11,7 @@
 namespace talvodesk::testsupport {
 
 /// The frame's services to the document wrapper, recorded as text lines ("begin 32840", "progress 3/7", "end",
-/// "ask 32817"); questions get `answer`.
+/// "ask 32817", "status Unable to save the file."); questions get `answer`.
 class RecordingFrame final : public DocumentServices {
 public:
     bool BeginProgress(std::uint32_t textId) override
@@ -37,6 +37,10 @@ public:
     void ReportSavedElsewhere(const std::u16string& message) override
     {
         calls.push_back("saved elsewhere " + platform::com::utf16ToUtf8(message));
+    }
+    void SetStatusText(const std::u16string& text) override
+    {
+        calls.push_back("status " + platform::com::utf16ToUtf8(text));
     }
 
     std::vector<std::string> calls;

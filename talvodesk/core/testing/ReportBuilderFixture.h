@@ -17,7 +17,7 @@ inline const PrinterPage kA4{4960, 7016, 100, 100, 100, 100, {600, 600}};
 /// A report built for Ann's air-rifle practice on that printer, recorded instead of printed.
 class ReportBuilderFixture : public ::testing::Test {
 protected:
-    platform::gfx::testing::FixedMeasure measure; // characters 10 dots wide, lines 20 high
+    platform::gfx::testing::FixedMeasure measure; // Characters 10 dots wide, lines 20 high.
     platform::gfx::PictureRecorder printer{{600, 600}, &measure};
     ReportFonts fonts = MakeReportFonts(u"Arial", 600);
     Printout printout;

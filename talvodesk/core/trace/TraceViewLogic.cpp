@@ -1,6 +1,6 @@
 #include "talvodesk/core/trace/TraceViewLogic.h"
 
-#include "talvodesk/core/analysis/Drawing.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"

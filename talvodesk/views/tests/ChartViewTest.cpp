@@ -151,7 +151,7 @@ TEST(ChartWindowTest, TheCursorAndAClickOnABarReportItsSeriesThePulseCurvesToo)
         chart.m_xMax = 10;
         chart.m_yMin = -10;
         chart.m_yMax = 10;
-        chart.AddSeries(id, 0x0000FF, 15, true); // a bar at x 238 from y 78 to 223 in a 400 x 300 window at 96 dpi
+        chart.AddSeries(id, 0x0000FF, 15, true); // A bar at x 238 from y 78 to 223 in a 400 x 300 window at 96 dpi.
         chart.AddPoint(id, 2, -5);
         chart.AddPoint(id, 2, 5);
         CChartWindow window(chart);

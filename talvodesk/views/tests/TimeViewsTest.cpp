@@ -138,7 +138,7 @@ TEST_F(TimeViewsTest, HintsRecomputeOnlyTheSpeedPartsTheyConcern)
         const char* name;
         DocumentHint hint;
         bool matchAiming;
-        long steps; // a step before each collection part and one after each part that runs
+        long steps; // A step before each collection part and one after each part that runs.
     };
     const Case cases[] = {
         {"current shot", HintCurrentShot, true, 2},        {"match aiming", HintConcludeAiming, true, 3},

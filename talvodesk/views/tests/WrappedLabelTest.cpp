@@ -43,7 +43,7 @@ TEST(WrappedLabelTest, RemembersHeightsOnlyUntilTheTextOrItsLookChanges)
         for (const auto& step : steps) {
             step.change(remembering);
             step.change(plain);
-            for (int round = 0; round < 2; ++round) { // the second round answers from what was remembered
+            for (int round = 0; round < 2; ++round) { // The second round answers from what was remembered.
                 for (const int width : {40, 90, 200, 90, 600, 40, 900, 620}) {
                     EXPECT_EQ(remembering.heightForWidth(width), plain.heightForWidth(width))
                         << (polished ? "polished, " : "") << step.what << ", width " << width;

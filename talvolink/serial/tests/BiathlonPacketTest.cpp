@@ -72,7 +72,7 @@ BiathlonPacket aimAt(int x, int y, int size, int piezo = 0)
 TEST(BiathlonPacketTest, FindsTheTargetAimedAtAndThePoint)
 {
     struct Case {
-        int x, y; // tenths of a millimetre on the plate, target 2 in the middle
+        int x, y; // Tenths of a millimetre on the plate, target 2 in the middle.
     };
     const Case cases[] = {{0, 0}, {-2500, 0}, {2500, 300}, {-5000, -200}, {5000, 150}, {300, -400}};
     for (const Case& c : cases) {

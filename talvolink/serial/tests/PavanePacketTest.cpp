@@ -64,7 +64,7 @@ TEST(PavanePacketTest, RejectsBadChecksAndLengths)
     cases[2].packet.push_back(0x00);
     for (std::size_t byte = 0; byte < good.size(); ++byte) {
         std::vector<std::uint8_t> flipped = good;
-        flipped[byte] ^= byte == 6 ? 0x40 : 0x01; // byte 6 carries the check's lowest bit in bit 6
+        flipped[byte] ^= byte == 6 ? 0x40 : 0x01; // Byte 6 carries the check's lowest bit in bit 6.
         cases.push_back({"one bit flipped", flipped});
     }
     for (const Case& c : cases) {

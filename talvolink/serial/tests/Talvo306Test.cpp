@@ -84,7 +84,7 @@ TEST_F(Talvo306Test, PulseAndTriggerReachTheControl)
     }
     EXPECT_GE(m_host.count(Kind::HeartBeat), 2u);
     EXPECT_EQ(std::set<LONG>({100, 600}), triggerValues);
-    EXPECT_GE(static_cast<LONG>(triggerCounts), model.statTotalReceived() - 20); // all but the last batch
+    EXPECT_GE(static_cast<LONG>(triggerCounts), model.statTotalReceived() - 20); // All but the last batch.
 
     ASSERT_FALSE(m_host.aimings.empty());
     platform::com::ComPtr<IAimingTrace> trace;
@@ -102,7 +102,7 @@ TEST_F(Talvo306Test, PulseAndTriggerReachTheControl)
         stored.insert(value);
     }
     EXPECT_EQ(std::set<LONG>({100, 600}), stored);
-    EXPECT_EQ(0, model.statTotalSkipped()); // sequence numbers wrap at 16
+    EXPECT_EQ(0, model.statTotalSkipped()); // Sequence numbers wrap at 16.
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(TalvoBiathlonTest, StartsAtItsOwnSpeedAndRate)
     EXPECT_EQ(8, commands[0].code);
     EXPECT_EQ(Bytes({1, 0x1F, 0}), commands[0].arguments);
     EXPECT_EQ(57600u, commands[0].baud);
-    EXPECT_EQ(6, commands[1].code); // state reset
+    EXPECT_EQ(6, commands[1].code); // State reset.
     closeModel();
     EXPECT_TRUE(
         m_sensor->waitUntil([](const sensorsim::Observation& seen) { return seen.commands.size() >= 3; }, kPatience));
@@ -100,7 +100,7 @@ TEST_F(TalvoBiathlonTest, AHoldWithAShotBecomesAnAimingWithItsShot)
 TEST_F(TalvoBiathlonTest, LosingSightWithoutAShotEndsTheAimingWithAMissedShot)
 {
     plugSensor(307);
-    std::vector<sensorsim::AimSample> script(50); // no target in sight
+    std::vector<sensorsim::AimSample> script(50); // No target in sight.
     sensorsim::AimSample onTarget;
     onTarget.x = 100;
     onTarget.level = 120;
@@ -169,7 +169,7 @@ TEST_F(TalvoBiathlonTest, EveryShotOfABoutStaysInItsAiming)
         script.insert(script.end(), 300, onTarget); // 3 s between shots
         script.insert(script.end(), 3, jolt);
     }
-    script.insert(script.end(), 600, sensorsim::AimSample{}); // lowered
+    script.insert(script.end(), 600, sensorsim::AimSample{}); // Lowered.
     feed(model, script);
 
     std::vector<Kind> expected{Kind::StartAiming};

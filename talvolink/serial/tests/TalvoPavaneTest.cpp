@@ -148,7 +148,7 @@ TEST_F(TalvoPavaneTest, ASilentSensorIsAnnouncedEverySecond)
     plugSensor(300);
     CTalvoPavane& model = openModel<CTalvoPavane>();
     ASSERT_TRUE(m_host.pumpUntil([&] { return model.statTotalReceived() > 0; }, kPatience));
-    model.Stop(); // the sensor stops sending, its lines stay up
+    model.Stop(); // The sensor stops sending, its lines stay up.
     ASSERT_TRUE(pumpUntilFired(Kind::Timeout, 2));
     LONG last = 0;
     for (const RecordingHost::Fired& fired : m_host.fired) {

@@ -33,7 +33,7 @@ protected:
                 }
             }
             if (setup.request == 0x82) {
-                data[4] = 1; // target 5
+                data[4] = 1; // Target 5.
             }
             return Transfer{kErrorSuccess, data.size()};
         });
@@ -75,7 +75,7 @@ TEST_F(CommandsTest, RetriesEvery50msWithinTheWindow)
         }
     }
     const FakeRequest last = m_fake->requests().back();
-    EXPECT_EQ(last.setup.value, 500); // a time-out of 0 means 500 ms
+    EXPECT_EQ(last.setup.value, 500); // A time-out of 0 means 500 ms.
     EXPECT_EQ(last.setup.index, 3);
     EXPECT_EQ(last.data, bytes);
 }

@@ -9,8 +9,8 @@ using namespace platform::usb;
 using testsupport::RecordingUsbDevice;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr UsbId kTrigger{0x2D7A, 0x0012};  // its reads are wrapped as packets
-constexpr UsbId kWireless{0x2D7A, 0x0022}; // frames its reads itself
+constexpr UsbId kTrigger{0x2D7A, 0x0012};  // Its reads are wrapped as packets.
+constexpr UsbId kWireless{0x2D7A, 0x0022}; // Frames its reads itself.
 const std::string kPath = "/dev/bus/usb/003/007";
 constexpr std::chrono::seconds kPatience{10};
 
@@ -63,7 +63,7 @@ TEST(UsbDeviceReaderTest, PoolDeliversBlocksInOrderWrappedAsPackets)
     EXPECT_EQ(1u, fake.policy(0x81, PipePolicy::RawIo));
     EXPECT_EQ(1, fake.pipeResets());
 
-    constexpr int kBlocks = 200; // many more than the pool holds, so every read is submitted again
+    constexpr int kBlocks = 200; // Many more than the pool holds, so every read is submitted again.
     for (int i = 0; i < kBlocks; ++i) {
         fake.feed(numbered(1 + i % 512, i));
     }
@@ -99,7 +99,7 @@ TEST(UsbDeviceReaderTest, StalledPipeIsClearedAndReadingGoesOn)
     ASSERT_TRUE(device.waitFor([&] { return device.packets.size() == 1; }));
     EXPECT_EQ(Bytes{42}, device.packets[0]);
     EXPECT_EQ(1, fake.haltsCleared());
-    EXPECT_EQ(2, fake.pipeResets()); // at the start and after the stall
+    EXPECT_EQ(2, fake.pipeResets()); // At the start and after the stall.
     EXPECT_TRUE(device.errors.empty());
 }
 
@@ -124,10 +124,10 @@ TEST(UsbDeviceReaderTest, ReadErrorsFollowTheErrorRule)
         if (test.stops) {
             ASSERT_TRUE(device.waitFor([&] { return device.errors.size() == 1; }));
             EXPECT_EQ(test.error, device.errors[0]);
-            EXPECT_FALSE(device.isOpen()); // its OnReadError closed the handle
+            EXPECT_FALSE(device.isOpen()); // Its OnReadError closed the handle.
         } else {
             ASSERT_TRUE(device.waitFor([&] { return device.packets.size() == 1; }));
-            EXPECT_TRUE(fake.waitForPendingReads(32, kPatience)); // the failed read went back into the pool
+            EXPECT_TRUE(fake.waitForPendingReads(32, kPatience)); // The failed read went back into the pool.
             EXPECT_TRUE(device.errors.empty());
         }
         device.Close();
@@ -147,7 +147,7 @@ TEST(UsbDeviceReaderTest, UnpluggedDeviceEndsTheReaderWithAReadError)
     ASSERT_TRUE(device.waitFor([&] { return !device.errors.empty(); }));
     EXPECT_EQ((std::vector<UsbError>{kErrorBadCommand}), device.errors);
     EXPECT_FALSE(device.isOpen());
-    device.Close(); // joins the finished reader; nothing hangs
+    device.Close(); // Joins the finished reader; nothing hangs.
     EXPECT_FALSE(device.isReading());
     EXPECT_FALSE(device.Open(kPath));
     EXPECT_EQ("Error opening device", device.errorText());

@@ -91,7 +91,7 @@ TEST(UsbDeviceTest, OpenFindsTheReadPipeOrFallsBackToTheDriver)
     winUsb.setPipes({{PipeType::Bulk, 0x02, 64, 0}, {PipeType::Interrupt, 0x81, 16, 4}});
     FakeUsbDevice& driver = bus.plug("/dev/bus/usb/001/005", kOptical);
     driver.setWinUsb(false);
-    driver.setDescriptor(makeDeviceDescriptor(kOptical, 3)); // the driver path checks no configuration count
+    driver.setDescriptor(makeDeviceDescriptor(kOptical, 3)); // The driver path checks no configuration count.
 
     RecordingUsbDevice first(bus);
     ASSERT_TRUE(first.Open("/DEV/BUS/USB/001/004")) << first.errorText();
@@ -155,7 +155,7 @@ TEST(UsbDeviceTest, DriverVendorRequestsCarryTheEightByteHeader)
     EXPECT_TRUE(device.WriteVendor(0x8E, 0x0A0B, 0x0C0D, out));
 
     const auto inputs = fake.ioControlInputs();
-    ASSERT_EQ(4u, inputs.size()); // the descriptor first
+    ASSERT_EQ(4u, inputs.size()); // The descriptor first.
     using Bytes = std::vector<std::uint8_t>;
     EXPECT_EQ((Bytes{0x91, 0, 0x03, 0x02, 0x05, 0x04, 0, 0}), inputs[1]);
     EXPECT_EQ((Bytes{0x84, 0, 0x07, 0x06, 0x09, 0x08, 0, 0}), inputs[2]);
@@ -195,7 +195,7 @@ TEST(UsbDeviceTest, CloseWhileReadingStopsTheReaderAndFreesTheDevice)
     EXPECT_FALSE(fake.isOpen());
     EXPECT_EQ(0u, fake.pendingReads());
     EXPECT_EQ(kErrorSuccess, device.errorCode());
-    fake.feed({1, 2, 3}); // nobody reads any more
+    fake.feed({1, 2, 3}); // Nobody reads any more.
     EXPECT_TRUE(device.packets.empty());
     EXPECT_TRUE(device.errors.empty());
 }

@@ -203,8 +203,8 @@ TEST(UsbDevicesTest, TargetTriggerAndPulsePackets)
     UsbTriggerSensor trigger(bus);
     EXPECT_TRUE(trigger.Initialize());
     trigger.OnPacket(Bytes{0x10, 0x02, 0xFF});
-    trigger.OnPacket(Bytes{0x01});                   // too short to hold a value
-    EXPECT_DOUBLE_EQ(528.0, trigger.CurrentValue()); // the filter starts at its first input
+    trigger.OnPacket(Bytes{0x01});                   // Too short to hold a value.
+    EXPECT_DOUBLE_EQ(528.0, trigger.CurrentValue()); // The filter starts at its first input.
     EXPECT_DOUBLE_EQ(528.0, trigger.CurrentValue());
 
     platform::time::ManualClock clock;

@@ -159,7 +159,7 @@ TEST(UsbOpticalSensorTest, ShotFieldsFollowTheCountersAndTheLastReference)
                                 shortRecord(kSteady, 0, 0, 6), shortRecord(kSteady)}) {
         reads.insert(reads.end(), record.begin(), record.end());
     }
-    ASSERT_TRUE(open.sensor.SendShotReference(5)); // record 1 does not count, its value is not above 5
+    ASSERT_TRUE(open.sensor.SendShotReference(5)); // Record 1 does not count, its value is not above 5.
     open.sensor.OnPacket(std::span(reads).first(optical::kShortRecord));
     open.sensor.OnPacket(std::span(reads).subspan(optical::kShortRecord));
     ASSERT_EQ(4u, open.samples.size());
@@ -190,7 +190,7 @@ TEST(UsbOpticalSensorTest, OlderFirmwareRecordsAndSplitPackets)
 
     OpenSensor old(0x00040003);
     ASSERT_TRUE(old.sensor.Open(kPath));
-    old.sensor.OnReadComplete(repeat(record, 2)); // bare records
+    old.sensor.OnReadComplete(repeat(record, 2)); // Bare records.
     ASSERT_EQ(1u, old.samples.size());
     EXPECT_DOUBLE_EQ(30.0, field<double>(old.samples[0], optical::kQuadrants));
     EXPECT_DOUBLE_EQ(2.0, field<double>(old.samples[0], optical::kShotValue));
@@ -204,7 +204,7 @@ TEST(UsbOpticalSensorTest, OlderFirmwareRecordsAndSplitPackets)
         split.sensor.OnPacket(std::span(record).first(optical::kFirstHalf));
         split.sensor.OnPacket(std::span(record).subspan(optical::kFirstHalf));
     }
-    split.sensor.OnPacket(std::span(record).subspan(optical::kFirstHalf)); // a second half alone is dropped
+    split.sensor.OnPacket(std::span(record).subspan(optical::kFirstHalf)); // A second half alone is dropped.
     ASSERT_EQ(1u, split.samples.size());
     EXPECT_EQ(old.samples[0], split.samples[0]);
 }

@@ -40,7 +40,7 @@ Bytes spotPacket(std::uint8_t counter, int lean, int piezo = -1)
         p[7 + 2 * i] = static_cast<std::uint8_t>(q[i] >> 8);
     }
     if (piezo >= 0) {
-        p[22] = 24; // heard three quarters into the period: the later of the packet's two last samples
+        p[22] = 24; // Heard three quarters into the period: the later of the packet's two last samples.
         p[23] = static_cast<std::uint8_t>(piezo);
     }
     return p;
@@ -245,7 +245,7 @@ TEST_F(UsbSessionTest, OpticalSensorWithTargetController)
                                                                             {1111, -747},
                                                                             {1254, -844},
                                                                             {1395, -942}}));
-    EXPECT_EQ(m_script.outLog(), (Log{"0 optical 85 200 0"})); // the shot's reference back to the sensor
+    EXPECT_EQ(m_script.outLog(), (Log{"0 optical 85 200 0"})); // The shot's reference back to the sensor.
 }
 
 TEST_F(UsbSessionTest, OpticalSensorAlone)
@@ -355,18 +355,20 @@ TEST_F(UsbSessionTest, TargetUnpluggedAndBackMidPracticeThenClosedWithReadersRun
     EXPECT_FALSE(receiver.isOpen());
 }
 
-TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
+/// Each way an open or start fails and the error text the host is left with.
+struct OpenFailureCase {
+    const char* name;
+    InterfaceClass cls;
+    bool controller;
+    int target; // -1: no receiver, -2: a Dovecote target instead
+    std::vector<std::pair<std::string, int>> failing;
+    enumTargetType targetType;
+    const char* text;
+};
+
+std::vector<OpenFailureCase> openFailureCases()
 {
-    struct Case {
-        const char* name;
-        InterfaceClass cls;
-        bool controller;
-        int target; // -1: no receiver, -2: a Dovecote target instead
-        std::vector<std::pair<std::string, int>> failing;
-        enumTargetType targetType;
-        const char* text;
-    };
-    const std::vector<Case> cases{
+    return {
         {"no target", InterfaceClass::OpticalSensor, false, -1, {}, Target10m, "Target controller is not connected"},
         {"unplugged",
          InterfaceClass::OpticalSensor,
@@ -447,7 +449,11 @@ TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
          Target10m,
          "Target is not connected (2). Check cable."},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(UsbSessionTest, EveryOpenAndStartErrorText)
+{
+    for (const OpenFailureCase& c : openFailureCases()) {
         SCOPED_TRACE(c.name);
         testsupport::LoggingHost host;
         host.settings[0].event = m_host.settings[0].event;
@@ -554,7 +560,7 @@ TEST_F(UsbSessionTest, NoShotBeforeSixPointsAndARestartWaitsHalfASecondAfterASho
     clock().advance(300ms);
     feed(receiver, ScriptedUsbBus::receiverRead(spots(5, 8)));
     EXPECT_TRUE(takeLog().empty());
-    clock().advance(300ms); // the last sample renewed the activity
+    clock().advance(300ms); // The last sample renewed the activity.
     feed(receiver, ScriptedUsbBus::receiverRead(spots(8, 9)));
     EXPECT_TRUE(takeLog().empty());
     clock().advance(500ms);
@@ -620,8 +626,8 @@ TEST_F(UsbSessionTest, OpticalScaleFollowsTheTargetsNominalDistance)
     struct Case {
         const char* name;
         Target target;
-        std::uint8_t code;     // the target controller's target code
-        std::uint8_t codeLate; // the code it reports when it connects again (0: no reconnection)
+        std::uint8_t code;     // The target controller's target code.
+        std::uint8_t codeLate; // The code it reports when it connects again (0: no reconnection).
         double distance;
     };
     const Case cases[] = {
@@ -631,7 +637,7 @@ TEST_F(UsbSessionTest, OpticalScaleFollowsTheTargetsNominalDistance)
         {"Dovecote", Target::Dovecote, 0, 0, 50.0},         {"sensor alone", Target::Alone, 0, 0, 625.0},
         {"wireless target", Target::Receiver, 0, 0, 190.0}, {"zone target", Target::ZoneReceiver, 0, 0, 50.0},
     };
-    std::optional<double> scale182; // the record's scale against 182
+    std::optional<double> scale182; // The record's scale against 182.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LoggingHost host;

@@ -50,7 +50,7 @@ TEST(WirelessDecoderTest, SpotPacketGivesGeometryScaleAndAngle)
         EXPECT_DOUBLE_EQ(s.midX, 0.0);
         EXPECT_DOUBLE_EQ(s.distance, std::hypot(800.0, 800.0));
         EXPECT_DOUBLE_EQ(s.rawScale, 190.0 / std::hypot(800.0, 800.0));
-        EXPECT_DOUBLE_EQ(s.scale, s.rawScale); // the first sample after a restart passes the filter
+        EXPECT_DOUBLE_EQ(s.scale, s.rawScale); // The first sample after a restart passes the filter.
         EXPECT_DOUBLE_EQ(s.rawAngle, -kPi / 4);
         EXPECT_TRUE(std::isnan(s.phase));
     }
@@ -198,7 +198,7 @@ TEST(WirelessDecoderTest, PositionScaleAndAngleCodes)
         s = decoder.decode(positionPacket(2, counter, sides[counter], tail));
     }
     EXPECT_TRUE(s.valid);
-    EXPECT_DOUBLE_EQ(s.rawScale, 0.5); // the packet's own scale over the side channel's
+    EXPECT_DOUBLE_EQ(s.rawScale, 0.5); // The packet's own scale over the side channel's.
     EXPECT_DOUBLE_EQ(s.rawAngle, kPi - std::asin(0.5001));
 }
 

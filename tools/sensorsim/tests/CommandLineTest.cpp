@@ -24,7 +24,7 @@ TEST(CommandLineTest, NumbersAreWholeAndInRangeOrTheArgumentIsNamed)
         {{"--seed"}, 0, 0, "no seed \"\" (0 to 4294967295)"},
         {{"--seed", "-1"}, 0, 0, "no seed \"-1\" (0 to 4294967295)"},
         {{"--seed", "4294967296"}, 0, 0, "no seed \"4294967296\" (0 to 4294967295)"},
-        {{"300", "--seed", "4"}, 0, 0, "unexpected argument \"4\""}, // the seed comes first
+        {{"300", "--seed", "4"}, 0, 0, "unexpected argument \"4\""}, // The seed comes first.
         {{"abc"}, 0, 0, "no sensor model \"abc\""},
         {{"301"}, 0, 0, "no sensor model \"301\""},
         {{"4294967596"}, 0, 0, "no sensor model \"4294967596\""}, // 300 once it wraps to 32 bits

@@ -55,13 +55,13 @@ protected:
 
 TEST_F(SensorSimulatorTest, RefusesCommandsAtTheWrongSpeedOrWithAWrongChecksum)
 {
-    command({2, 1}, 9600); // the sensor listens at 19200 until told otherwise
+    command({2, 1}, 9600); // The sensor listens at 19200 until told otherwise.
     ASSERT_TRUE(waitForSeen(0, 1));
     command({2, 1}, 19200, /*goodChecksum=*/false);
     ASSERT_TRUE(waitForSeen(0, 2));
-    ASSERT_THAT(m_port->write(Bytes{77}), IsOk()); // no such command: the byte is dropped
+    ASSERT_THAT(m_port->write(Bytes{77}), IsOk()); // No such command: the byte is dropped.
     ASSERT_TRUE(waitForSeen(0, 3));
-    command({2, 0}, 19200); // now at 9600
+    command({2, 0}, 19200); // Now at 9600.
     ASSERT_TRUE(waitForSeen(1, 3));
     command({16, 0x18, 0x6A}, 19200);
     ASSERT_TRUE(waitForSeen(1, 4));
@@ -91,7 +91,7 @@ TEST_F(SensorSimulatorTest, StreamsPacketsOnceStartedAndForgetsItAllWithoutPower
     ASSERT_TRUE(m_sensor->waitUntil([](const Observation& seen) { return !seen.streaming; }, kPatience));
     ASSERT_THAT(m_port->setLine(OutputLine::Dtr, LineLevel::On), IsOk());
     ASSERT_TRUE(m_sensor->waitUntil([](const Observation& seen) { return seen.powered; }, kPatience));
-    command({2, 1}, 19200); // back at its initial speed
+    command({2, 1}, 19200); // Back at its initial speed.
     ASSERT_TRUE(waitForSeen(4, 0));
     EXPECT_TRUE(m_sensor->observe().faults.empty());
 }

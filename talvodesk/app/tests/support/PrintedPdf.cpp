@@ -92,7 +92,7 @@ PdfRaster RasterOf(const std::filesystem::path& pdf, int page, int dpi)
         return {};
     }
     const std::size_t size = static_cast<std::size_t>(raster.width) * raster.height;
-    if (pgm.size() != header + 1 + size) { // one blank ends the header
+    if (pgm.size() != header + 1 + size) { // One blank ends the header.
         return {};
     }
     raster.grey.assign(pgm.begin() + header + 1, pgm.end());

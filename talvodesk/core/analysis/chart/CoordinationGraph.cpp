@@ -143,7 +143,7 @@ void CoordinationGraph::RecalculatePart(int part, float t)
                 continue;
             }
             if (!(v > 0)) {
-                series = before; // for good: the rest of the walk lies before the last sign change
+                series = before; // For good: the rest of the walk lies before the last sign change.
             }
             if (v != 0 && SUCCEEDED(timeScale->Index2Sec(i, &seconds))) {
                 v = std::fabs(v);

@@ -48,7 +48,7 @@ void AddElapsedLabels(CChartImpl& chart, double start, double end, double unitsP
     // Counted in whole units, so a span that is a whole number of them only in days (20 s as
     // 2.3148148148148148e-4 plus a rounding) gets no extra label just before the last; in double, as the shot times
     // of a hostile practice may lie 1e300 days apart, where no integer holds the units.
-    const double units = std::nearbyint(span * unitsPerDay); // ties to even
+    const double units = std::nearbyint(span * unitsPerDay); // Ties to even.
     const double step = std::max(std::trunc(units / 5), 1.0);
     for (double x = step; std::isfinite(units) && x < units - step; x += step) {
         const double at = x / unitsPerDay;
@@ -219,7 +219,7 @@ void TimeIntervalsGraph::PulseCurve(DATE first, DATE last, float low)
             continue;
         }
         if (any) {
-            m_chart.AddPoint(kPulse, readingTime, scaled(value)); // held until this reading
+            m_chart.AddPoint(kPulse, readingTime, scaled(value)); // Held until this reading.
         }
         m_chart.AddPoint(kPulse, readingTime, scaled(reading));
         time = readingTime;

@@ -59,7 +59,7 @@ ShiftScale TimeShiftScale(const ShiftTotals& document, const ShiftTotals& model)
 
 std::vector<float> ResultTicks(const ShiftScale& scale)
 {
-    float step = std::nearbyint((scale.top - scale.bottom) / 10); // ties to even
+    float step = std::nearbyint((scale.top - scale.bottom) / 10); // Ties to even.
     if (step < 1) {
         step = 1;
     }

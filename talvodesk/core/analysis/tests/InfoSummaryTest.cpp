@@ -69,12 +69,12 @@ SideSummary expectedMixed()
     mixed.integerResult = 27;
     mixed.fractionalResult = 27.9F;
     mixed.averageResult = 6.975F;
-    mixed.coincidedResult = 26.0F; // shifted to (2, -1), (-2, -1), (0, 2)
+    mixed.coincidedResult = 26.0F; // Shifted to (2, -1), (-2, -1), (0, 2).
     mixed.totalTime = 130 * kSecond;
     mixed.averageTime = 32.5 * kSecond;
     mixed.shortestInterval = 30 * kSecond;
     mixed.longestInterval = 60 * kSecond;
-    mixed.intervalStability = 50; // hits at 10, 100, 130 s: mean 60, deviation 60 of 120
+    mixed.intervalStability = 50; // Hits at 10, 100, 130 s: mean 60, deviation 60 of 120.
     mixed.groupSize = 4;
     mixed.aimingStability = std::sqrt(8.0F);
     mixed.accuracy = 1;
@@ -83,7 +83,7 @@ SideSummary expectedMixed()
     mixed.traceLengthX = 10.0F / 3;
     mixed.traceLengthY = 5.0F / 3;
     mixed.groupEllipse = 4.0F / 3;
-    mixed.traceEllipse = (1.5F + 1.0F / 3) / 2; // the shot without vertical length is left out
+    mixed.traceEllipse = (1.5F + 1.0F / 3) / 2; // The shot without vertical length is left out.
     return mixed;
 }
 

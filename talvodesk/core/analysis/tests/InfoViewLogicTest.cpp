@@ -155,9 +155,9 @@ TEST_F(InfoViewLogicTest, SummarizesTheMatchShotsBesideTheModelsShownShots)
     EXPECT_FLOAT_EQ(1.25F, doc.groupSize);
     EXPECT_FLOAT_EQ(1.25F, doc.aimingStability);
     EXPECT_EQ(100, doc.steadiness);
-    EXPECT_FLOAT_EQ(21.4F, doc.coincidedResult); // both 0.625 mm from the group centre: 10.7 each
+    EXPECT_FLOAT_EQ(21.4F, doc.coincidedResult); // Both 0.625 mm from the group centre: 10.7 each.
     EXPECT_TRUE(doc.timesValid);
-    EXPECT_NEAR(25 * kSecond, doc.totalTime, 1e-9); // from the first match aiming's entry
+    EXPECT_NEAR(25 * kSecond, doc.totalTime, 1e-9); // From the first match aiming's entry.
     EXPECT_NEAR(10 * kSecond, doc.longestInterval, 1e-9);
     EXPECT_EQ(100, doc.intervalStability);
     EXPECT_EQ(2, model.shotCount);

@@ -97,9 +97,9 @@ TEST_F(SeriesCellsTest, TextSitsUnclippedAtTheTopOfItsContentAndIconsKeepTheirAs
         Rect expected;
     };
     const Fit fits[] = {
-        {{0, 0, 100, 20}, {0, 0, 15000, 5000}, {20, 0, 80, 20}}, // narrower picture: shrunk from the sides
-        {{0, 0, 30, 30}, {0, 0, 3000, 1000}, {0, 10, 30, 20}},   // wider picture: from top and bottom
-        {{0, 0, 30, 30}, {0, 0, 0, 1000}, {0, 0, 30, 30}},       // empty bounds: the whole space
+        {{0, 0, 100, 20}, {0, 0, 15000, 5000}, {20, 0, 80, 20}}, // Narrower picture: shrunk from the sides.
+        {{0, 0, 30, 30}, {0, 0, 3000, 1000}, {0, 10, 30, 20}},   // Wider picture: from top and bottom.
+        {{0, 0, 30, 30}, {0, 0, 0, 1000}, {0, 0, 30, 30}},       // Empty bounds: the whole space.
     };
     for (const Fit& fit : fits) {
         EXPECT_EQ(fit.expected, FitIcon(fit.space, fit.bounds)) << fit.bounds.width();
@@ -192,7 +192,7 @@ TEST_F(SeriesCellsTest, AMeasuredRowGivesEachCellTheHeightItMeasures)
         {&large, true, 1, true},
         {&large, false, 1, false},
         {&large, true, 1, false},
-        {&large, true, 1, false}, // not shown
+        {&large, true, 1, false}, // Not shown.
         {&large, true, 4, false},
         {&large, true, 1, false},
         {nullptr, true, 1, false},

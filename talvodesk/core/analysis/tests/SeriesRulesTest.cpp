@@ -20,10 +20,10 @@ TEST(SeriesRulesTest, ShotListPutsTheTargetBesideANarrowTableAndAboveAWideOne)
     // Lines of 16 pixels: the table is 10 x 16 + 21 = 181 high.
     const Case cases[] = {
         {600, 200, false, {400, 206, true}},  // 181 + 200 fits 600: beside, 11 lines + 30 high
-        {381, 200, false, {181, 206, true}},  // exactly fits
-        {380, 200, false, {217, 181, false}}, // above: 181 x 12 / 10 wide
-        {150, 200, false, {150, 181, false}}, // no wider than the pane
-        {300, 100, true, {300, 188, false}},  // the plate, 160 x 100, across the pane
+        {381, 200, false, {181, 206, true}},  // Exactly fits.
+        {380, 200, false, {217, 181, false}}, // Above: 181 x 12 / 10 wide.
+        {150, 200, false, {150, 181, false}}, // No wider than the pane.
+        {300, 100, true, {300, 188, false}},  // The plate, 160 x 100, across the pane.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -95,8 +95,8 @@ TEST(SeriesRulesTest, WheelScrollsTwentyPixelsPerStepAndKeepsTheRemainder)
         int pending;
     };
     const Case cases[] = {
-        {{120}, 3, {-60}, 0},  {{120}, -1, {-20}, 0},        // page scrolling: one step a notch
-        {{-120}, 3, {60}, 0},  {{60, 60}, 3, {-40, -60}, 0}, // half notches scroll on the accumulated delta
+        {{120}, 3, {-60}, 0},  {{120}, -1, {-20}, 0},        // Page scrolling: one step a notch.
+        {{-120}, 3, {60}, 0},  {{60, 60}, 3, {-40, -60}, 0}, // Half notches scroll on the accumulated delta.
         {{200}, 1, {-40}, 80}, {{-50}, 1, {20}, -50},
     };
     for (const Case& c : cases) {
@@ -157,11 +157,11 @@ TEST(SeriesRulesTest, ScrollIntoViewMovesAsLittleAsItCanAndRefusesTallRowsUnless
     };
     // The client is 100 high, scrolled to 200.
     const Case cases[] = {
-        {220, 260, false, 200}, // wholly visible
-        {180, 220, false, 180}, // starts above: its top at the top
-        {280, 320, false, 220}, // ends below: its bottom at the bottom
-        {500, 540, false, 440}, // wholly below
-        {10, 50, false, 10},    // wholly above
+        {220, 260, false, 200}, // Wholly visible.
+        {180, 220, false, 180}, // Starts above: its top at the top.
+        {280, 320, false, 220}, // Ends below: its bottom at the bottom.
+        {500, 540, false, 440}, // Wholly below.
+        {10, 50, false, 10},    // Wholly above.
         {150, 400, false, std::nullopt},
         {150, 400, true, 150},
     };

@@ -202,12 +202,12 @@ TEST_F(SeriesViewLogicTest, RowsAndTotalsOfSightingMatchMissedAndHiddenShots)
     start("AR10");
     SeriesShot shot;
     shot.match = false;
-    add("AR10", shot, 0); // sighting, still at the centre
+    add("AR10", shot, 0); // Sighting, still at the centre.
     shot.match = true;
-    add("AR10", shot, 1); // still at the centre
+    add("AR10", shot, 1); // Still at the centre.
     shot.x = 300;
     shot.seconds = 5;
-    add("AR10", shot, 2); // still 3 mm right: 0.5 mm outside the 10 ring's 2.5 mm
+    add("AR10", shot, 2); // Still 3 mm right: 0.5 mm outside the 10 ring's 2.5 mm.
     shot.x = 0;
     shot.stepX = 10;
     add("AR10", shot, 3); // 0.1 mm a sample to the right: off the face at 30 mm
@@ -279,10 +279,10 @@ TEST_F(SeriesViewLogicTest, ASerieGetsTheCrossOfItsHitsAndNoneWithoutOne)
     SeriesShot shot;
     shot.missed = true;
     for (int i = 0; i < 10; ++i) {
-        add("AR10", shot, i); // a serie of missed shots
+        add("AR10", shot, i); // A serie of missed shots.
     }
     shot.missed = false;
-    add("AR10", shot, 10); // the next serie's one hit
+    add("AR10", shot, 10); // The next serie's one hit.
     ASSERT_EQ(2U, logic.group(1).series.size());
     for (const auto& [serie, lines] : {std::pair{0, 0}, std::pair{1, 2}}) {
         SCOPED_TRACE(serie);

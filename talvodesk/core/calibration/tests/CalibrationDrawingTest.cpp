@@ -62,9 +62,9 @@ TEST(CalibrationDrawingTest, SerialTargetHasDiscWorkingCircleAndArrow)
                                      {20, 125, kWhite},
                                      {125, 229, kWhite},
                                      {125, 230, kGrey},
-                                     {153, 125, kGreen}, // working circle, radius 0.3 x 105
+                                     {153, 125, kGreen}, // Working circle, radius 0.3 x 105.
                                      {160, 125, kWhite},
-                                     {226, 125, kRed}, // arrow tip at 232
+                                     {226, 125, kRed}, // Arrow tip at 232.
                                      {233, 125, kGrey},
                                      {125, 226, kWhite},
                                  });
@@ -117,7 +117,7 @@ TEST(CalibrationDrawingTest, UsbTargetShowsItsWorkingCircleAndStatus)
     }
     EXPECT_GT(black, 20);
     EXPECT_EQ(kGrey, image.pixel(7, 238));
-    EXPECT_EQ(kGrey, image.pixel(30, 243)); // below the baseline's descent-free text
+    EXPECT_EQ(kGrey, image.pixel(30, 243)); // Below the baseline's descent-free text.
 }
 
 TEST(CalibrationDrawingTest, ImageSensorSpansFixedExtentWithoutWorkingCircle)
@@ -125,7 +125,7 @@ TEST(CalibrationDrawingTest, ImageSensorSpansFixedExtentWithoutWorkingCircle)
     CalibrationPicture sensor = picture(CalibrationVariant::ImageSensor);
     sensor.workingDiameter = 100;
     sensor.aimVisible = true;
-    sensor.aimX = 68.5F; // the disc's edge, whatever the event
+    sensor.aimX = 68.5F; // The disc's edge, whatever the event.
     expectPixels(render(sensor),
                  {{150, 130, kWhite}, {227, 122, kBlack}, {236, 130, kGrey}, {230, 3, kBlack}, {229, 3, kGrey}});
 

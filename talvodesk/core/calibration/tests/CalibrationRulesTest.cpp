@@ -57,7 +57,7 @@ TEST(CalibrationRulesTest, OpticalReadingGivesDistanceAndWorkingCircle)
     const Case cases[] = {
         {2, 5, 100, 190, 10, 440, true},  // 214.7 mm from the centre, within 220
         {2, 5, 100, 200, 10, 440, false}, // 223.6 mm
-        {2, 5, 0, 220, 10, 440, true},    // on the edge
+        {2, 5, 0, 220, 10, 440, true},    // On the edge.
         {1, 2, 0, 0, 2, 0, true},         // 120 - 160 is held at 0; the centre itself is inside
         {1, 2, 0, 1, 2, 0, false},
     };

@@ -50,7 +50,7 @@ TEST_F(CalibrationStateTest, RedrawsOfMovingAimAreThrottledToOnePendingTimer)
     events.coordinates(aiming.get(), 1);
     EXPECT_EQ("T", window.calls);
     state.OnRedrawTimer();
-    events.coordinates(aiming.get(), 0); // the same point: nothing to draw
+    events.coordinates(aiming.get(), 0); // The same point: nothing to draw.
     events.coordinates(aiming.get(), 1);
     EXPECT_EQ("TDT", window.calls);
     state.Finish();
@@ -84,7 +84,7 @@ TEST_F(CalibrationStateTest, ImageSensorPollFollowsThePointAndClosesOnceOnAShot)
         platform::gfx::Picture::fromBitmap(platform::gfx::Bitmap{1, 1, std::vector<COLORREF>(1, 0x123456)}));
     fake->values[4] = Variant::fromDispatch(static_cast<IPictureDisp*>(picture.get()));
     state.OnPollTimer();
-    EXPECT_EQ(nullptr, state.Picture().preview); // not asked for
+    EXPECT_EQ(nullptr, state.Picture().preview); // Not asked for.
     state.SetPreviewMode(true);
     state.OnPollTimer();
     EXPECT_NE(nullptr, state.Picture().preview);
@@ -93,7 +93,7 @@ TEST_F(CalibrationStateTest, ImageSensorPollFollowsThePointAndClosesOnceOnAShot)
     fake->data = {1, 0, 1, 6, 8, 0, 0, 0, 0};
     state.OnPollTimer();
     state.OnPollTimer();
-    EXPECT_EQ("DDC", window.calls); // the new picture, then the shot
+    EXPECT_EQ("DDC", window.calls); // The new picture, then the shot.
     EXPECT_TRUE(state.Picture().shotShown);
     EXPECT_FLOAT_EQ(8.0F, state.Picture().shotY);
 }

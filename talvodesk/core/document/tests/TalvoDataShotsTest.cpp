@@ -358,6 +358,16 @@ TEST_F(TalvoDataShotsTest, AModelMustShareTheEventAndHoldMoreThanOneAiming)
         ASSERT_EQ(S_OK, aiming->get_Attr(attributes.put()));
         ASSERT_EQ(S_OK, attributes->get_FCoefficient(&coefficient));
         EXPECT_EQ(data.FCoefficient(), coefficient);
+
+        ComPtr<IShot> modelShot;
+        ComPtr<IAiming> found;
+        ASSERT_EQ(S_OK, aiming->get_Shot(1, modelShot.put()));
+        const ComPtr<IShot> ownShot = shotAt(1);
+        EXPECT_TRUE(data.FindModelAiming(modelShot.get(), found));
+        EXPECT_EQ(aiming.get(), found.get());
+        EXPECT_FALSE(data.FindAiming(modelShot.get(), found)) << "the model's shots are not the practice's";
+        EXPECT_FALSE(data.FindModelAiming(ownShot.get(), found));
+        EXPECT_FALSE(data.FindModelAiming(nullptr, found));
     }
 }
 

@@ -190,8 +190,8 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
     const std::filesystem::path catalog = folder() / "Talvo catalog";
     struct Case {
         const char* name;
-        bool unstorable;      // the practice holds a value no file can hold
-        const char* expected; // the frame's last call
+        bool unstorable;      // The practice holds a value no file can hold.
+        const char* expected; // The frame's last call.
     };
     const Case cases[] = {
         {"folder gone", false,

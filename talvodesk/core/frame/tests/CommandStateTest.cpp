@@ -247,7 +247,7 @@ TEST(LanguageCommandsTest, MenuOrderLocalesAndChecks)
     EXPECT_TRUE(IsLanguageChecked(1046, 0x0816)); // Portuguese of Portugal checks Portuguese (Brazil)
     EXPECT_FALSE(IsLanguageChecked(2052, 1028));
     EXPECT_TRUE(IsLanguageChecked(2052, 0x1004)); // Chinese goes by script: Singapore reads Simplified
-    EXPECT_TRUE(IsLanguageChecked(1028, 0x0C04)); // and Hong Kong Traditional
+    EXPECT_TRUE(IsLanguageChecked(1028, 0x0C04)); // And Hong Kong Traditional.
 }
 
 TEST(CommandTableTest, KeysOfTheAcceleratorTable)

@@ -100,8 +100,8 @@ TEST_F(FrameSettingsTest, LanguageSwitchKeepsTheLanguageWhenItsFileFails)
     EXPECT_TRUE(module.m_bRTL);
     EXPECT_EQ(module.LoadString(128), u"Arabic title");
 
-    EXPECT_FALSE(module.SwitchLanguage(1031, environment)); // damaged file
-    EXPECT_FALSE(module.SwitchLanguage(1049, environment)); // no file
+    EXPECT_FALSE(module.SwitchLanguage(1031, environment)); // Damaged file.
+    EXPECT_FALSE(module.SwitchLanguage(1049, environment)); // No file.
     EXPECT_EQ(module.m_lcid, 1025U);
     EXPECT_TRUE(module.m_bRTL);
     EXPECT_EQ(module.LoadString(128), u"Arabic title");

@@ -80,7 +80,7 @@ TEST(FrameTimersTest, RestartingATimerMovesItsDeadline)
     timers.start(FrameTimers::kSpeakResult, 500ms);
     clock.advance(400ms);
     EXPECT_EQ(timers.due(), std::vector<int>{1});
-    timers.start(FrameTimers::kSpeakResult, 500ms); // restarted at 400 ms
+    timers.start(FrameTimers::kSpeakResult, 500ms); // Restarted at 400 ms.
     clock.advance(200ms);
     EXPECT_EQ(timers.due(), std::vector<int>{1});
     EXPECT_EQ(timers.nextDeadline(), 700ms);
@@ -107,7 +107,7 @@ TEST(FrameHintsTest, SecondShotWithinHalfASecondIsTheOnlyOneSpoken)
     EXPECT_EQ(frame.take(), std::vector<std::string>{"speak"});
     EXPECT_EQ(frame.actions.spoken, std::vector<IShot*>{second.get()});
     EXPECT_FALSE(frame.hints.flags.oneSecondAfterShot);
-    frame.advance(500ms); // one second after the second shot
+    frame.advance(500ms); // One second after the second shot.
     EXPECT_EQ(frame.take(), std::vector<std::string>{"states"});
     EXPECT_TRUE(frame.hints.flags.oneSecondAfterShot);
     EXPECT_FALSE(frame.timers.nextDeadline());
@@ -161,7 +161,7 @@ TEST(FrameHintsTest, HintsClearFlagsSwitchViewsVetoAndCorrect)
     EXPECT_EQ(frame.take(), (std::vector<std::string>{"view 32789", "states"}));
     EXPECT_FALSE(frame.hints.flags.replayAll || frame.hints.flags.autoReplayPending ||
                  frame.hints.flags.oneSecondAfterShot);
-    EXPECT_TRUE(frame.hints.flags.aimingOpen); // until the device's final conclusion
+    EXPECT_TRUE(frame.hints.flags.aimingOpen); // Until the device's final conclusion.
     frame.hints.onUpdate(14, {});
     EXPECT_FALSE(frame.hints.flags.aimingOpen);
 
@@ -268,7 +268,7 @@ TEST(ServerLockMonitorTest, QuitsOneQuietTimeOutAfterTheLastUnlock)
         monitor.start();
         monitor.lock();
         monitor.lock();
-        monitor.unlock(); // an outside client still holds the server
+        monitor.unlock(); // An outside client still holds the server.
         clock.awaitWaiters(1);
         clock.advance(10000ms);
         std::this_thread::sleep_for(10ms);
@@ -336,7 +336,7 @@ TEST_F(FrameCommandsDocumentTest, ReplayAllStartsAtTheFirstShotAndStepsThroughTh
 {
     struct Case {
         bool sightings;
-        std::vector<long> steps; // aimings in file order: the sighting aiming first
+        std::vector<long> steps; // Aimings in file order: the sighting aiming first.
     };
     for (const Case& c : {Case{false, {3, 4, 2, 3}}, Case{true, {2, 3, 4, 1, 2}}}) {
         SCOPED_TRACE(c.sightings);

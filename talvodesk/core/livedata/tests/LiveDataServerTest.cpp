@@ -224,12 +224,12 @@ TEST(LiveDataMessageTest, PositionsAndResultsRoundAsTheProcessorDoes)
     } positions[] = {
         {1.23f, 25},        // 24.6
         {-0.5f, 0xFFF6},    // -10
-        {0.025f, 0},        // a tie after the single-precision step: 0.5 goes to even
+        {0.025f, 0},        // A tie after the single-precision step: 0.5 goes to even.
         {0.075f, 2},        // 1.5
         {0.125f, 2},        // 2.5
-        {1638.35f, 32767},  // the largest that fits
-        {1638.4f, 0x8000},  // wraps
-        {-1638.4f, 0x8000}, // the smallest that fits
+        {1638.35f, 32767},  // The largest that fits.
+        {1638.4f, 0x8000},  // Wraps.
+        {-1638.4f, 0x8000}, // The smallest that fits.
         {1638.45f, 0x8001}, {3276.8f, 0}, {NAN, 0}, {3.0e9f, 0},
     };
     for (const auto& c : positions) {
@@ -323,7 +323,7 @@ TEST_F(LiveDataServerTest, ClientsReceiveTheirMessagesInClientOrderWithExactByte
         {'a', wire("TALVO:STATE", 2, 0)},
         {'b', wire("TALVO:STATE", 1, 0)},
         {'b', wire("TALVO:STATE", 2, 0)},
-        {'a', wire("TALVO:POINT", 0, makeLong(25, 0xFFF6))}, // index 118; 119 is invalid
+        {'a', wire("TALVO:POINT", 0, makeLong(25, 0xFFF6))}, // Index 118; 119 is invalid.
         {'a', wire("TALVO:TRIGGER", 1, 0)},
         {'a', wire("TALVO:POINT", 0, makeLong(0x8000, 0))}, // -1638.4 mm
         {'a', wire("TALVO:TRIGGER", 0xFFFFFFFEu, 0)},
@@ -409,7 +409,7 @@ TEST_F(LiveDataServerTest, AClientThatStopsReadingLosesOnlyItsOwnOldestMessages)
     LONG trigger = 0;
     auto trace = traceWithReadings(50, trigger);
     const std::vector<Bytes> batch = pointsAndReadings(*trace, 0, 50, trigger);
-    constexpr int kBatches = 60; // far more than the stuck client's queue holds
+    constexpr int kBatches = 60; // Far more than the stuck client's queue holds.
     static_assert(kBatches * 100 > LiveDataServer::kClientQueueLimit + 100);
     for (int i = 0; i < kBatches; ++i) {
         m_server->PostPoints(trace.get(), 50);

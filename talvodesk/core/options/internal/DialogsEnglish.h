@@ -102,6 +102,7 @@ inline constexpr std::string_view kDialogsEnglish =
     "36158\tthe file could not be written\n"
     "36159\tThe settings could not be saved to \"%1!s!\": %2!s!.\n"
     "36160\ta file is in the way\n"
+    "36161\tThe shot could not be added to the practice.\n"
     "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
 
 } // namespace talvodesk

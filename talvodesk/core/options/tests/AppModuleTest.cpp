@@ -1,7 +1,5 @@
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Settings.h"
-#include "talvodesk/core/program/AppCommandLine.h"
-#include "talvodesk/core/program/MessageLoop.h"
 
 #include "catalogcache/CatalogEnglish.h"
 #include "catalogcache/CatalogTexts.h"
@@ -56,7 +54,7 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         const char* help;
         bool rtl;
         const char16_t* title;
-        std::uint16_t table; // the language id the table and its sounds are kept under
+        std::uint16_t table; // The language id the table and its sounds are kept under.
     };
     const Case cases[] = {
         {0x0419, 0x409, 0x0419, "talvorus.chm", false, u"x", 1049},
@@ -69,13 +67,13 @@ TEST_F(AppModuleTest, LocaleChoosesTheLanguageFileAndHelpOrFallsBackToEnglish)
         {0x0C04, 0x419, 0x0C04, "talvodesk.chm", false, u"x", 1028},                 // Hong Kong reads Traditional
         {0x1004, 0x419, 0x1004, "talvodesk.chm", false, u"x", 2052},                 // Singapore reads Simplified
         {0x1404, 0x419, 0x1404, "talvodesk.chm", false, u"x", 1028},                 // Macao reads Traditional
-        {0x7C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no country
+        {0x7C04, 0x419, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No country.
         {0x0407, 0x409, 0x0407, "talvodeu.chm", false, u"x", 1031},
         {0x0C07, 0x409, 0x0C07, "talvodeu.chm", false, u"x", 1031}, // Austria
         {0x041F, 0x409, 0x041F, "talvotrk.chm", false, u"x", 1055},
-        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // a damaged file
-        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no file
-        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // no entry
+        {0x040C, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // A damaged file.
+        {0x0410, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No file.
+        {0x0405, 0x409, 0x409, "talvodesk.chm", false, u"Talvo Professional", 1033}, // No entry.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or(c.thread));
@@ -128,55 +126,6 @@ TEST_F(AppModuleTest, LanguageFilesAreCheckedLineByLine)
     for (const char* bad : {"7\tx\n7\ty\n", "x\ty\n", "70000\ty\n", "-1\ty\n", "7\tend\\\n", "7\t\\q\n", "7\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_THAT(StringTable::parse(bad), FailsWith(E_FAIL));
-    }
-}
-
-TEST(AppCommandLineTest, ScansSwitchesAndValuesAsDocumented)
-{
-    struct Case {
-        std::vector<std::string_view> arguments;
-        std::int32_t action;
-        std::uint32_t server;
-        const char* file;
-        const char* event;
-        const char* shooter;
-    };
-    const Case cases[] = {
-        {{}, -1, 0, "", "", ""},
-        {{"/n", "Air Rifle", "Anna"}, 0, 0, "", "Air Rifle", "Anna"},
-        {{"/N", "Air Rifle", "Anna", "third"}, 0, 0, "", "Air Rifle", "Anna"},
-        {{"-NEWPRACTICE", "Air Rifle"}, 0, 0, "", "Air Rifle", ""},
-        {{"/home/a/x.talvo"}, 1, 0, "/home/a/x.talvo", "", ""},
-        {{"a.talvo", "b.talvo"}, 1, 0, "a.talvo", "", ""},
-        {{"-Embedding"}, -1, 1, "", "", ""},
-        {{"/automation", "a.talvo"}, 1, 1, "a.talvo", "", ""},
-        {{"/RegServer"}, 5, 0, "", "", ""},
-        {{"-register", "a.talvo"}, 5, 0, "a.talvo", "", ""},
-        {{"/Unregserver"}, 6, 0, "", "", ""},
-        {{"-unregister"}, 6, 0, "", "", ""},
-        {{"-x", "--n", "-"}, -1, 0, "", "", ""},
-        {{"/n", "/", "/home/a"}, 0, 0, "", "/", "/home/a"},
-        {{"a.talvo", "/n", "Event", "Anna"}, 0, 0, "a.talvo", "", "Event"},
-        {{"/n", "/Register", "a.talvo"}, 5, 0, "a.talvo", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : std::string(c.arguments[0]));
-        const CAppCommandLine line(c.arguments);
-        EXPECT_EQ(c.action, line.m_action);
-        EXPECT_EQ(c.server, line.m_bServer);
-        EXPECT_EQ(c.file, line.m_filePath);
-        EXPECT_EQ(c.event, line.m_eventName);
-        EXPECT_EQ(c.shooter, line.m_shooterName);
-    }
-}
-
-TEST(MessageLoopTest, TimerPaintMouseAndDeviceMessagesDoNotRestartIdleProcessing)
-{
-    for (const std::uint32_t busy : {0x000Fu, 0x00A0u, 0x0113u, 0x0118u, 0x0200u, 0x7FFFu}) {
-        EXPECT_FALSE(CMessageLoop2::IsIdleMessage(busy)) << busy;
-    }
-    for (const std::uint32_t idle : {0x0000u, 0x0010u, 0x0100u, 0x0112u, 0x0201u, 0x0464u, 0x7FFEu, 0x8000u}) {
-        EXPECT_TRUE(CMessageLoop2::IsIdleMessage(idle)) << idle;
     }
 }
 

@@ -68,9 +68,9 @@ TEST(TextFormatTest, ShownTextsAreCutWithAnEllipsisNeverInsideACharacter)
         {u"Ann", 4, u"Ann"},
         {u"Anne", 4, u"Anne"},
         {u"Annette", 4, u"Ann\u2026"},
-        {u"A\U0001F3AFxy", 4, u"A\U0001F3AF\u2026"}, // the pair fits whole
+        {u"A\U0001F3AFxy", 4, u"A\U0001F3AF\u2026"}, // The pair fits whole.
         {u"A\U0001F3AF", 3, u"A\U0001F3AF"},
-        {u"An\U0001F3AFx", 4, u"An\u2026"}, // its second half would be cut off
+        {u"An\U0001F3AFx", 4, u"An\u2026"}, // Its second half would be cut off.
         {std::u16string(100000, u'n'), kShownNameLength, std::u16string(kShownNameLength - 1, u'n') + u"\u2026"},
     };
     for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST(TextFormatTest, LanguageFileNumberFormatsAreCappedAndKeepTheirShape)
         {"61284\t%s seconds left", false},
         {"61284\t%i seconds %n", false},
         {"61284\t%", false},
-        {"128\tTalvo 100%", true}, // not a format: shown as it is
+        {"128\tTalvo 100%", true}, // Not a format: shown as it is.
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace talvodesk;
 using namespace talvodesk::testsupport;
@@ -205,6 +206,46 @@ TEST_F(PracticeRunTest, AutomaticSavingFiresWhenTheCounterReachesOrPassesTheMark
         EXPECT_EQ(S_OK, b->Breach(&bx, &by));
         EXPECT_EQ(ax, bx);
         EXPECT_EQ(ay, by);
+    }
+}
+
+TEST_F(PracticeRunTest, AShotOrAnAutomaticSaveThatFailsIsShownOnTheStatusLine)
+{
+    const std::filesystem::path blocked = folder() / "blocked";
+    std::ofstream(blocked) << "a file where a folder should be";
+    struct Case {
+        const char* name;
+        const char* deviceEvent; // The practice is of AR10.
+        std::filesystem::path home;
+        long matchShots;
+        std::string status; // Empty: nothing on the status line.
+    };
+    const Case cases[] = {
+        {"shot and save", "AR10", folder(), 1, ""},
+        {"shot of another event", "AP10", folder(), 0, "status The shot could not be added to the practice."},
+        {"catalog folder blocked", "AR10", blocked / "home", 1,
+         "status Unable to save the file. The catalog folder \"" + (blocked / "home" / "Talvo catalog").string() +
+             "/\" cannot be made: a file is in the way."},
+    };
+    options.enableAutoSaveAfterShot = 1;
+    options.autoSaveAfterShot = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setEnvironment("HOME", c.home.c_str());
+        (void)start();
+        FakeDevice shooter(c.deviceEvent);
+        shooter.advise(sink.get());
+        frame.calls.clear();
+        (void)shooter.aiming(10, 1, 10);
+        EXPECT_EQ(c.matchShots, countOf(true));
+        std::vector<std::string> shown;
+        std::copy_if(frame.calls.begin(), frame.calls.end(), std::back_inserter(shown),
+                     [](const std::string& call) { return call.starts_with("status "); });
+        EXPECT_EQ(c.status.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.status}, shown);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.back(), frame.calls.back()) << "no later save puts its own text over it";
+        }
+        run.Stop();
     }
 }
 

@@ -78,7 +78,7 @@ TEST(DesktopRegistrationTest, RegisterThenUnregisterLeavesTheFoldersAsBefore)
 
         ASSERT_TRUE(UnregisterDesktopEntry(data)) << name;
         EXPECT_EQ(tree(home.path()), before) << name;
-        EXPECT_TRUE(UnregisterDesktopEntry(data)) << name; // nothing left to remove
+        EXPECT_TRUE(UnregisterDesktopEntry(data)) << name; // Nothing left to remove.
     }
 }
 
@@ -90,8 +90,8 @@ TEST(DesktopRegistrationTest, TheProgramsPathIsQuotedThenEscapedAsAStringInExec)
     };
     const Case cases[] = {
         {"/opt/talvo/talvodesk", "Exec=\"/opt/talvo/talvodesk\" %f\n"},
-        {"/opt/100%/talvodesk", "Exec=\"/opt/100%%/talvodesk\" %f\n"},      // no field code
-        {"/opt/a\\b/talvodesk", "Exec=\"/opt/a\\\\\\\\b/talvodesk\" %f\n"}, // four backslashes for one
+        {"/opt/100%/talvodesk", "Exec=\"/opt/100%%/talvodesk\" %f\n"},      // No field code.
+        {"/opt/a\\b/talvodesk", "Exec=\"/opt/a\\\\\\\\b/talvodesk\" %f\n"}, // Four backslashes for one.
         {"/opt/$HOME `x`/talvodesk", "Exec=\"/opt/\\\\$HOME \\\\`x\\\\`/talvodesk\" %f\n"},
         {"/opt/tab\there/talvodesk", "Exec=\"/opt/tab\\there/talvodesk\" %f\n"},
     };

@@ -14,7 +14,7 @@ TEST(DisplayCheckTest, NamesWhatIsMissingWhenNoWindowCanBeOpened)
     struct Case {
         const char* name;
         DisplayEnvironment environment;
-        const char* missing; // a part of the message; null for none
+        const char* missing; // A part of the message; null for none.
     };
     const Case cases[] = {
         {"nothing at all", {}, "neither DISPLAY (X11) nor WAYLAND_DISPLAY"},

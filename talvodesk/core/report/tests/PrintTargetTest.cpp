@@ -24,19 +24,19 @@ TEST(PrintTargetTest, TheDistanceFieldTakesDecimalNumbersFromOneToFiveHundredMet
         {u"1", 1, true},
         {u"500", 500, true},
         {u"1e2", 100, true},
-        {u"10", 10, false}, // the distance already kept
+        {u"10", 10, false}, // The distance already kept.
         {u"0.5", 0.5, false},
         {u"600", 600, false},
-        {u"0", 0, false}, // a zero written as one is a number, just out of range
+        {u"0", 0, false}, // A zero written as one is a number, just out of range.
         {u"0.000", 0, false},
         {u"", std::nullopt, false},
         {u"   ", std::nullopt, false},
-        {u".0", std::nullopt, false}, // zero from a text that does not begin with 0
+        {u".0", std::nullopt, false}, // Zero from a text that does not begin with 0.
         {u"25 m", std::nullopt, false},
         {u"2,5", std::nullopt, false},
         {u"\u0662\u0665", std::nullopt, false},
         {std::u16string(29, u' ') + u"25", 25, true},
-        {std::u16string(30, u' ') + u"25", std::nullopt, false}, // longer than the field's 31 characters
+        {std::u16string(30, u' ') + u"25", std::nullopt, false}, // Longer than the field's 31 characters.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -99,7 +99,7 @@ TEST(PrintTargetTest, AFaceOfNoPrintableSizeStaysARectangleOnThePage)
         const char* name;
         float form;
         float eventDistance;
-        LONG side; // dots
+        LONG side; // Dots.
     };
     const Case cases[] = {
         {"a kilometre of kilometres", 1e30F, 50, kMost},

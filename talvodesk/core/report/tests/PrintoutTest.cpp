@@ -93,7 +93,7 @@ TEST(PrintoutTest, EachCellDrawsWhatItsColourTextAndVisibilityAsk)
         CallLog log;
         DrawPrintoutPage(page, log);
         EXPECT_EQ(c.calls, log.calls);
-        EXPECT_EQ(0, log.saveDepth); // every selection, the clip included, is given back
+        EXPECT_EQ(0, log.saveDepth); // Every selection, the clip included, is given back.
     }
 }
 
@@ -109,7 +109,7 @@ TEST(PrintoutTest, MeasuringLaysTheTextOutInTheLimitOrUnwrapped)
         CallLog log;
         const platform::gfx::Size size = cell.Measure(log, limit);
         EXPECT_EQ(std::vector<std::string>{layout}, log.calls);
-        EXPECT_EQ(2, size.cy); // the log measures no text: only the margins remain
+        EXPECT_EQ(2, size.cy); // The log measures no text: only the margins remain.
     }
     cell.visible = false;
     CallLog log;
@@ -125,12 +125,12 @@ TEST(PrintoutTest, MetafilesKeepTheirAspectInWholeThousandths)
         Rect fitted;
     };
     const Case cases[] = {
-        {{0, 0, 100, 100}, {0, 0, 200, 100}, {0, 25, 100, 75}},    // twice as wide: full width, centred vertically
-        {{0, 0, 100, 100}, {0, 0, 100, 200}, {25, 0, 75, 100}},    // twice as high: full height, centred across
+        {{0, 0, 100, 100}, {0, 0, 200, 100}, {0, 25, 100, 75}},    // Twice as wide: full width, centred vertically.
+        {{0, 0, 100, 100}, {0, 0, 100, 200}, {25, 0, 75, 100}},    // Twice as high: full height, centred across.
         {{0, 0, 101, 100}, {0, 0, 100, 100}, {1, 0, 100, 100}},    // 100 wide: (101 - 100 + 1) / 2 off each side
-        {{0, 0, 100, 100}, {0, 0, 0, 100}, {0, 0, 100, 100}},      // no width: the whole cell
-        {{0, 0, 100, 0}, {0, 0, 200, 100}, {0, 0, 100, 0}},        // a flat cell stays as it is
-        {{0, 0, 300, 100}, {0, 0, 3, 1}, {0, 0, 300, 100}},        // equal aspects
+        {{0, 0, 100, 100}, {0, 0, 0, 100}, {0, 0, 100, 100}},      // No width: the whole cell.
+        {{0, 0, 100, 0}, {0, 0, 200, 100}, {0, 0, 100, 0}},        // A flat cell stays as it is.
+        {{0, 0, 300, 100}, {0, 0, 3, 1}, {0, 0, 300, 100}},        // Equal aspects.
         {{0, 0, 100, 300}, {0, 0, 1000, 333}, {0, 134, 100, 166}}, // 100 x 1000 / 3003 = 33 high: (300 - 33 + 1) / 2
     };
     for (const Case& c : cases) {

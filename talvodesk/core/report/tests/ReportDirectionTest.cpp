@@ -121,7 +121,7 @@ TEST(ReportDirectionTest, ARightToLeftReportHasItsLabelsAtTheRightAlignedAndWhol
             if (text != nullptr && text->text == label.title) {
                 title = text;
             } else if (text != nullptr && title != nullptr && value == nullptr) {
-                value = text; // the title's value comes right after it
+                value = text; // The title's value comes right after it.
             }
         }
         ASSERT_NE(title, nullptr);

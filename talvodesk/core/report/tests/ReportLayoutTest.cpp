@@ -49,7 +49,7 @@ TEST(ReportLayoutTest, MarginsMoveTheEdgesOnlyByThePartBeyondTheUnprintableOffse
     for (const Case& c : cases) {
         EXPECT_EQ(c.layout, ReportPageRect(c.page, c.margins));
     }
-    EXPECT_EQ(-3, MulDiv(-5, 1, 2)); // halves round away from zero
+    EXPECT_EQ(-3, MulDiv(-5, 1, 2)); // Halves round away from zero.
     EXPECT_EQ(3, MulDiv(5, 1, 2));
     EXPECT_EQ(-1, MulDiv(5, 1, 0));
 }
@@ -117,7 +117,7 @@ TEST_F(ReportBuilderTest, EveryPageHasItsHeaderAndAFullPageStartsTheNextNumbered
     EXPECT_EQ((Rect{4358, 274, 4388, 294}), textCell(first, 3).rect);
     EXPECT_EQ((Rect{372, 294, 462, 314}), textCell(first, 4).rect);
     EXPECT_EQ((Rect{4198, 294, 4388, 314}), textCell(first, 5).rect);
-    EXPECT_EQ((Rect{372, 314, 4388, 322}), first.cells.at(6)->rect); // a one-point rule
+    EXPECT_EQ((Rect{372, 314, 4388, 322}), first.cells.at(6)->rect); // A one-point rule.
     // Then a 12-point gap below the rule and above the page number.
     EXPECT_EQ((Rect{372, 422, 4388, 6442}), builder.layout());
 
@@ -130,7 +130,7 @@ TEST_F(ReportBuilderTest, EveryPageHasItsHeaderAndAFullPageStartsTheNextNumbered
     builder.addTitleValueRow(u"Shot count", u"60");
     ASSERT_EQ(2u, printout.size());
     EXPECT_EQ(u"2", textCell(printout[1], 1).text);
-    EXPECT_EQ(8u, printout[1].cells.size()); // the header without an extra text, then the row
+    EXPECT_EQ(8u, printout[1].cells.size()); // The header without an extra text, then the row.
     // Title at the left; the value right of the 55 % column and the gap: (4016 - 100) x 55 / 100 = 2153.
     EXPECT_EQ((Rect{372, 422, 472, 442}), textCell(printout[1], 6).rect);
     EXPECT_EQ((Rect{2625, 422, 2645, 442}), textCell(printout[1], 7).rect);
@@ -152,8 +152,8 @@ TEST(PrintTargetExtentTest, TheAreaIsTheFirstRingHoldingTheFarthestBreachOrTheBi
     const Case cases[] = {
         {{}, 2.75F},            // 2.25 fits ring 9 (5.5 mm)
         {{3.0F}, 5.25F},        // 5.25 is exactly ring 8's radius
-        {{-3.1F, 1.0F}, 7.75F}, // the farthest either way: 5.35 needs ring 7
-        {{30.0F}, 32.25F},      // beyond ring 1: the extent itself
+        {{-3.1F, 1.0F}, 7.75F}, // The farthest either way: 5.35 needs ring 7.
+        {{30.0F}, 32.25F},      // Beyond ring 1: the extent itself.
     };
     for (const Case& c : cases) {
         auto shots = talvodata::CShotCollection::create();

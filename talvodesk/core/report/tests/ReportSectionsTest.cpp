@@ -48,7 +48,7 @@ TEST_F(ReportSectionsTest, GraphsAreRecordedInTheirSizeWithProbabilitySharingOne
                      [&](ReportChart chart, platform::gfx::DrawContext& context, const Rect& rect) {
                          drawn.push_back({chart, rect});
                          context.fillRect(rect, 0x00FF00);
-                         return chart != ReportChart::Speed; // a chart that draws nothing is left out
+                         return chart != ReportChart::Speed; // A chart that draws nothing is left out.
                      });
     // H = 4016 / 2 = 2008. Probability shares H less half a gap: 1958, of which 3/5 is 1174 and the rest 784.
     ASSERT_EQ(4u, drawn.size());
@@ -130,10 +130,10 @@ TEST_F(SeriesSectionTest, TheTableIsMeasuredOverTheShownSeriesAndThePictureFitsB
     };
     // Columns: 2, 5 and 8 characters and nine of 2, each plus two pads of 33: 86 + 116 + 146 + 9 x 86 = 1122.
     for (const Case& c : {
-             Case{4016, false, 170, 170, 330, 330}, // ten rows and the header: 11 x 30
-             Case{4016, true, 850, 200, 180, 765},  // five rows; 180 x 850 / 200
-             Case{1500, false, 170, 170, 330, 278}, // narrowed to 1500 - 1122 - 100
-             Case{1200, false, 170, 170, 330, -22}, // no room left for a picture
+             Case{4016, false, 170, 170, 330, 330}, // Ten rows and the header: 11 x 30.
+             Case{4016, true, 850, 200, 180, 765},  // Five rows; 180 x 850 / 200.
+             Case{1500, false, 170, 170, 330, 278}, // Narrowed to 1500 - 1122 - 100.
+             Case{1200, false, 170, 170, 330, -22}, // No room left for a picture.
          }) {
         SCOPED_TRACE(c.layoutWidth);
         const SeriesTable table = MeasureSeriesTable(printer, group, fonts, builder.units(), c.layoutWidth, c.biathlon,

@@ -79,7 +79,7 @@ TEST(ReplayPositionTest, HeartBeatsAreReadAsFarAsTheLogHoldsThem)
         LONG first;
         LONG last;
         std::size_t beats;
-        long appendedAt; // the index the next beat goes to
+        long appendedAt; // The index the next beat goes to.
     };
     // Three beats are held at 0, 1 and 2.
     const Case cases[] = {

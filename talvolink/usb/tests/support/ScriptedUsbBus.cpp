@@ -115,10 +115,10 @@ FakeUsbDevice& ScriptedUsbBus::plug(const std::string& name, const char* path, I
 FakeUsbDevice& ScriptedUsbBus::plugOptical()
 {
     m_answers["optical"] = {
-        {0x90, {0x00, 0x00, 0x05, 0x00}},         // firmware 5.0: 47-byte records in packets
-        {0x8B, {21, 22, 23, 24, 25, 26, 27, 28}}, // serial number
-        {0x91, {1}},                              // state
-        {0x86, {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0}}, // calibration, scale 2
+        {0x90, {0x00, 0x00, 0x05, 0x00}},         // Firmware 5.0: 47-byte records in packets.
+        {0x8B, {21, 22, 23, 24, 25, 26, 27, 28}}, // Serial number.
+        {0x91, {1}},                              // State.
+        {0x86, {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0}}, // Calibration, scale 2.
     };
     return plug("optical", kOpticalPath, InterfaceClass::OpticalSensor);
 }

@@ -84,7 +84,7 @@ TEST_F(ChartGraphsTest, DistanceFollowsTheCurrentShotFromTheCentreOfItsArea)
         double yMax;
         ChartPoint firstDisplacement; // x and y against the first time
         float firstDistance;
-        std::vector<std::pair<double, std::u16string>> radii; // on both charts
+        std::vector<std::pair<double, std::u16string>> radii; // On both charts.
     };
     const Case cases[] = {
         // 5 mm from the centre snaps to ring 8; the second interval is off.
@@ -241,7 +241,7 @@ TEST_F(ChartGraphsTest, CoordinationTurnsGreyForGoodAndScalesToTheModelsMatchSho
     const Case cases[] = {
         {CoordinationGraph::kDocumentFinal, 100, 0, 7.51F, 7.51F},
         {CoordinationGraph::kDocumentBefore, 101, -0.5, 5.01F, 5.01F},
-        {CoordinationGraph::kDocumentAfter, 41, 0, 7.51F, 7.51F}, // the shot sample and the 40 after it
+        {CoordinationGraph::kDocumentAfter, 41, 0, 7.51F, 7.51F}, // The shot sample and the 40 after it.
         {CoordinationGraph::kModelFinal, 201, 0, 20.01F, 20.01F},
         {CoordinationGraph::kModelBefore, 0, 0, 0, 0},
         {CoordinationGraph::kModelAfter, 41, 0, 20.01F, 20.01F},
@@ -288,7 +288,7 @@ TEST_F(ChartGraphsTest, CoordinationMarksTheBiathlonTargetsAndEmptiesWithoutADoc
     EXPECT_TRUE(hasLabel(graph.chart(), 0, 57.5, u"Standing"));
     EXPECT_TRUE(hasLabel(graph.chart(), 0, 22.5, u"Prone"));
     EXPECT_EQ(graph.chart().labels().size(), 2U + 13U);
-    EXPECT_EQ(graph.chart().m_yMax, double{0.01F}); // no ring snapping on a face without rings
+    EXPECT_EQ(graph.chart().m_yMax, double{0.01F}); // No ring snapping on a face without rings.
 
     data.Reset();
     EXPECT_FALSE(graph.Recalculate(CoordinationGraph::kAllParts));

@@ -322,13 +322,13 @@ TEST(ChartImplTest, MapsDatesNearFortyFiveThousandAndDegenerateRanges)
 TEST(ChartImplTest, HitTestFindsVerticalAndHorizontalSegmentsWithinHalfThePenPlusOne)
 {
     CChartImpl chart = centredChart();
-    chart.AddSeries(1, kRed, 15, true); // a vertical bar at x 238 from y 78 to 223, pen 2, tolerance 2
+    chart.AddSeries(1, kRed, 15, true); // A vertical bar at x 238 from y 78 to 223, pen 2, tolerance 2.
     chart.AddPoint(1, 2, -5);
     chart.AddPoint(1, 2, 5);
-    chart.AddSeries(2, kBlue, 15, true); // the same bar again, found when the search resumes after series 1
+    chart.AddSeries(2, kBlue, 15, true); // The same bar again, found when the search resumes after series 1.
     chart.AddPoint(2, 2, -5);
     chart.AddPoint(2, 2, 5);
-    chart.AddSeries(3, kBlue, 0, true); // a diagonal line, never hit
+    chart.AddSeries(3, kBlue, 0, true); // A diagonal line, never hit.
     chart.AddPoint(3, -10, -10);
     chart.AddPoint(3, 10, 10);
     struct Case {
@@ -337,9 +337,9 @@ TEST(ChartImplTest, HitTestFindsVerticalAndHorizontalSegmentsWithinHalfThePenPlu
     };
     const Case cases[] = {
         {{238, 150}, 1}, {{236, 150}, 1}, {{240, 150}, 1},
-        {{235, 150}, 0}, {{241, 150}, 0}, {{238, 10}, 1}, // above the bar's end, still inside the plot
-        {{238, 296}, 0},                                  // below the plot
-        {{150, 150}, 0},                                  // on the diagonal
+        {{235, 150}, 0}, {{241, 150}, 0}, {{238, 10}, 1}, // Above the bar's end, still inside the plot.
+        {{238, 296}, 0},                                  // Below the plot.
+        {{150, 150}, 0},                                  // On the diagonal.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point.x * 1000 + c.point.y);

@@ -125,9 +125,9 @@ TEST_F(TimeGraphsTest, TimeShiftTotalsEverySampleInWholeOrFractionalPoints)
                   {0, 0, 300, 40, true, true}});
     struct Case {
         bool fraction;
-        float early; // at -1.0 .. -0.5 s
-        float late;  // at -0.495 .. -0.005 s
-        float after; // at 0 .. 0.2 s
+        float early; // At -1.0 .. -0.5 s.
+        float late;  // At -0.495 .. -0.005 s.
+        float after; // At 0 .. 0.2 s.
         double top;
         double bottom;
         std::size_t ticks;
@@ -137,7 +137,7 @@ TEST_F(TimeGraphsTest, TimeShiftTotalsEverySampleInWholeOrFractionalPoints)
         TimeShiftGraph graph(services);
         ASSERT_TRUE(graph.Recalculate(TimeShiftGraph::kAllParts, c.fraction));
         const auto& points = FindSeries(graph.chart(), TimeShiftGraph::kDocument)->points;
-        ASSERT_EQ(points.size(), 241U); // from 40 samples after the shot back to 200 before it
+        ASSERT_EQ(points.size(), 241U); // From 40 samples after the shot back to 200 before it.
         const std::map<std::size_t, float> expected = {{0, c.after},  {40, c.after},  {41, c.late},
                                                        {139, c.late}, {140, c.early}, {240, c.early}};
         for (const auto& [index, total] : expected) {
@@ -267,7 +267,7 @@ TEST(ElapsedLabelsTest, StepInWholeMinutesOrSecondsAndEndWithTheSpan)
 {
     struct Case {
         const char* name;
-        double span; // in units
+        double span; // In units.
         double unitsPerDay;
         std::vector<std::pair<double, std::u16string>> labels; // (units after the start, text)
     };
@@ -527,7 +527,7 @@ TEST_F(TimeGraphsTest, ShotDetailsWaitForTheirPageAndHideWhatTheShotLacks)
         data.SetCurrentShot(shot(c.shot).get());
         details.Update(data);
         if (c.shot == 3) {
-            EXPECT_TRUE(page.texts.empty()); // no page yet: the fill waits for it
+            EXPECT_TRUE(page.texts.empty()); // No page yet: the fill waits for it.
             details.SetPage(&page.page);
         }
         for (const auto& [id, text] : c.texts) {

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AppendFormattedFloat(formatted, -std::numeric_limits<float>::max(), *kept);
         AppendFormattedFloat(formatted, 1.5F, u"%99.99f", *kept);
         if (formatted.size() > kLongest + 3 * kept->size()) {
-            std::abort(); // a translation that makes the program format megabytes
+            std::abort(); // A translation that makes the program format megabytes.
         }
     }
     return 0;

@@ -1,8 +1,8 @@
-#include "talvodesk/core/program/MessageLoop.h"
+#include "talvodesk/core/program/IdleRule.h"
 
 namespace talvodesk {
 
-bool CMessageLoop2::IsIdleMessage(std::uint32_t message)
+bool IsIdleMessage(std::uint32_t message)
 {
     switch (message) {
     case 0x000F: // WM_PAINT

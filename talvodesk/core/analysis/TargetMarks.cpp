@@ -1,4 +1,4 @@
-#include "talvodesk/core/analysis/Drawing.h"
+#include "talvodesk/core/analysis/TargetMarks.h"
 
 #include "interfaces/talvoboard/ITarget.h"
 #include "platform/com/Bstr.h"
