@@ -17,6 +17,7 @@ namespace talvodata {
 using platform::com::Bstr;
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
+using platform::com::copyItem;
 using platform::com::copyRequired;
 using platform::com::identityOf;
 using platform::com::isSameObject;
@@ -95,13 +96,7 @@ HRESULT CAimingCollection::FindConnectionPoint(REFIID riid, IConnectionPoint** p
 HRESULT CAimingCollection::get_Item(LONG nIndex, IAiming** pVal)
 {
     auto guard = lock();
-    if (!pVal || *pVal) {
-        return E_POINTER;
-    }
-    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > m_aimings.size()) {
-        return E_INVALIDARG;
-    }
-    return m_aimings[static_cast<std::size_t>(nIndex - 1)].copyTo(pVal);
+    return copyItem(m_aimings, nIndex, pVal);
 }
 
 HRESULT CAimingCollection::get_Count(LONG* pVal)

@@ -12,6 +12,7 @@ namespace talvodata {
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
 using platform::com::copyProperty;
+using platform::com::isOneBasedIndex;
 using platform::com::readFloat;
 using platform::com::readInt16;
 using platform::com::readInt32;
@@ -151,7 +152,7 @@ HRESULT CTargetElement::coordinate(LONG index, float PointF::*axis, float* pVal)
     if (!pVal) {
         return E_POINTER;
     }
-    if (index < 1 || static_cast<std::size_t>(index) > m_points.size()) {
+    if (!isOneBasedIndex(index, m_points.size())) {
         return E_INVALIDARG;
     }
     *pVal = m_points[index - 1].*axis;
