@@ -150,10 +150,7 @@ HRESULT CAiming::saveRecord(IStream* stream)
 HRESULT CAiming::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     auto attributes = CAimingAttr::create();
     if (!attributes) {
         return E_FAIL;

@@ -342,10 +342,7 @@ HRESULT CAimingCollection::loadRecord(IStream* stream)
     m_readErrorMsg = Bstr();
     std::int32_t version = 0;
     std::int32_t count = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     RETURN_IF_FAILED(readInt32(stream, count));
     Bstr shortName;
     RETURN_IF_FAILED(readBstr(stream, shortName));

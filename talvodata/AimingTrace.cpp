@@ -514,10 +514,7 @@ HRESULT CAimingTrace::loadRecord(IStream* stream)
     m_wrapEnabled = false;
     m_narrowUserChannels = false;
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     std::int32_t first = 0;
     RETURN_IF_FAILED(readInt32(stream, first));
     if (!isStorableSpan(first, 0)) {

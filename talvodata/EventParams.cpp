@@ -346,10 +346,7 @@ HRESULT CEventParams::loadFace(IStream* stream, LONG subTarget)
 HRESULT CEventParams::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     if (version < 1) {
         return S_OK; // Nothing was stored before the first version's fields.
     }

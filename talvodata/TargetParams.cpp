@@ -393,10 +393,7 @@ HRESULT CTargetParams::saveRecord(IStream* stream)
 HRESULT CTargetParams::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     RETURN_IF_FAILED(readUInt32(stream, m_backgroundColor));
     RETURN_IF_FAILED(readUInt32(stream, m_blackColor));
     RETURN_IF_FAILED(readUInt32(stream, m_breachColor));
