@@ -168,11 +168,7 @@ RowValues RowReader::read(IAiming* aiming, IShot& shot)
         attributes = attributesOf(&shot); // An aiming without attributes falls back to the shot's.
     }
     const LONG subTarget = subTargetOf(attributes.get()).value_or(1);
-    VARIANT_BOOL match = VARIANT_TRUE;
-    if (attributes) {
-        (void)attributes->get_Match(&match); // Unreadable: a match shot.
-    }
-    values.match = match == VARIANT_TRUE;
+    values.match = isMatch(attributes.get());
     if (isMissed(&shot)) {
         values.missed = VARIANT_TRUE;
         return values;
