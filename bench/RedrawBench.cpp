@@ -12,10 +12,10 @@
 
 #include "talvoboard/Register.h"
 #include "talvoboard/TargetWidget.h"
-#include "talvoboard/TargetWindow.h"
 #include "talvodata/Register.h"
 
 #include "interfaces/talvoboard/ITarget.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "platform/com/ClassTable.h"
 #include "platform/gfx/CoverageCache.h"
 #include "platform/kernel/WorkerPool.h"

@@ -14,11 +14,11 @@
 #include "talvodesk/views/TraceView.h"
 
 #include "talvoboard/Register.h"
-#include "talvoboard/TargetWindow.h"
 #include "talvodata/Register.h"
 #include "talvolink/Register.h"
 #include "talvolink/TalvoDevice.h"
 
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "interfaces/talvodata/IEventManager.h"
 #include "interfaces/talvolink/_ITalvoDeviceEvents.h"
 #include "platform/com/Bstr.h"

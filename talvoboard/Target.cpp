@@ -33,6 +33,7 @@ using platform::com::ComPtr;
 using platform::com::copyFlag;
 using platform::com::copyProperty;
 using platform::com::fromVariantBool;
+using platform::com::isOneBasedIndex;
 using platform::com::isSameObject;
 using platform::com::Notify;
 using platform::com::storeProperty;
@@ -175,7 +176,7 @@ HRESULT CTarget::get_Item(LONG nIndex, IAiming** pVal)
     }
     *pVal = nullptr;
     auto guard = lock();
-    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > m_state.aimings.size()) {
+    if (!isOneBasedIndex(nIndex, m_state.aimings.size())) {
         return E_INVALIDARG;
     }
     return m_state.aimings[static_cast<std::size_t>(nIndex) - 1].aiming.copyTo(pVal);
@@ -325,7 +326,7 @@ HRESULT CTarget::get_Elements(LONG index, ITargetElement** pVal)
     }
     *pVal = nullptr;
     auto guard = lock();
-    if (index < 1 || static_cast<std::size_t>(index) > m_state.elements.size()) {
+    if (!isOneBasedIndex(index, m_state.elements.size())) {
         return E_INVALIDARG;
     }
     return m_state.elements[static_cast<std::size_t>(index) - 1].copyTo(pVal);

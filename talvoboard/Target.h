@@ -1,9 +1,9 @@
 #pragma once
 
-#include "talvoboard/TargetWindow.h"
 #include "talvoboard/internal/TargetState.h"
 
 #include "interfaces/talvoboard/ITarget.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "interfaces/talvoboard/_ITargetEvents.h"
 #include "interfaces/talvodata/IEventManager.h"
 #include "platform/com/ClassInfo.h"

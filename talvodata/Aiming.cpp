@@ -6,12 +6,14 @@
 #include "talvodata/Shot.h"
 
 #include "platform/com/EnumVariant.h"
+#include "platform/com/Property.h"
 #include "platform/com/StreamForms.h"
 
 namespace talvodata {
 
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
+using platform::com::isOneBasedIndex;
 using platform::com::readGuid;
 using platform::com::readInt32;
 using platform::com::readObject;
@@ -74,7 +76,7 @@ HRESULT CAiming::get_Shot(LONG nShot, IShot** pVal)
         return E_POINTER;
     }
     *pVal = nullptr;
-    if (nShot < 1 || static_cast<std::size_t>(nShot) > m_shots.size()) {
+    if (!isOneBasedIndex(nShot, m_shots.size())) {
         return E_INVALIDARG;
     }
     return ComPtr<IShot>(m_shots[static_cast<std::size_t>(nShot - 1)]).copyTo(pVal);
@@ -148,10 +150,7 @@ HRESULT CAiming::saveRecord(IStream* stream)
 HRESULT CAiming::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     auto attributes = CAimingAttr::create();
     if (!attributes) {
         return E_FAIL;

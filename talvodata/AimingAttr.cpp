@@ -151,10 +151,7 @@ HRESULT CAimingAttr::saveRecord(IStream* stream)
 HRESULT CAimingAttr::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     Bstr shortName;
     RETURN_IF_FAILED(readBstr(stream, shortName));
     ComPtr<IEventParams> event;

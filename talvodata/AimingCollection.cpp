@@ -17,6 +17,7 @@ namespace talvodata {
 using platform::com::Bstr;
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
+using platform::com::copyItem;
 using platform::com::copyRequired;
 using platform::com::identityOf;
 using platform::com::isSameObject;
@@ -95,13 +96,7 @@ HRESULT CAimingCollection::FindConnectionPoint(REFIID riid, IConnectionPoint** p
 HRESULT CAimingCollection::get_Item(LONG nIndex, IAiming** pVal)
 {
     auto guard = lock();
-    if (!pVal || *pVal) {
-        return E_POINTER;
-    }
-    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > m_aimings.size()) {
-        return E_INVALIDARG;
-    }
-    return m_aimings[static_cast<std::size_t>(nIndex - 1)].copyTo(pVal);
+    return copyItem(m_aimings, nIndex, pVal);
 }
 
 HRESULT CAimingCollection::get_Count(LONG* pVal)
@@ -347,10 +342,7 @@ HRESULT CAimingCollection::loadRecord(IStream* stream)
     m_readErrorMsg = Bstr();
     std::int32_t version = 0;
     std::int32_t count = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     RETURN_IF_FAILED(readInt32(stream, count));
     Bstr shortName;
     RETURN_IF_FAILED(readBstr(stream, shortName));

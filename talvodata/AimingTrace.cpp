@@ -21,6 +21,7 @@ namespace talvodata {
 using platform::com::Bstr;
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
+using platform::com::isOneBasedIndex;
 using platform::com::readBstr;
 using platform::com::readBytes;
 using platform::com::readInt32;
@@ -388,7 +389,7 @@ HRESULT CAimingTrace::get_UserData(LONG DataIndex, LONG index, LONG* pVal)
     if (!pVal) {
         return E_POINTER;
     }
-    if (DataIndex < 1 || static_cast<std::size_t>(DataIndex) > m_userChannels.size() || !isStored(index)) {
+    if (!isOneBasedIndex(DataIndex, m_userChannels.size()) || !isStored(index)) {
         return E_INVALIDARG;
     }
     *pVal = m_userChannels[static_cast<std::size_t>(DataIndex - 1)].values.at(positionOf(index));
@@ -398,7 +399,7 @@ HRESULT CAimingTrace::get_UserData(LONG DataIndex, LONG index, LONG* pVal)
 HRESULT CAimingTrace::put_UserData(LONG DataIndex, LONG index, LONG newVal)
 {
     auto guard = lock();
-    if (DataIndex < 1 || static_cast<std::size_t>(DataIndex) > m_userChannels.size() || !isStored(index)) {
+    if (!isOneBasedIndex(DataIndex, m_userChannels.size()) || !isStored(index)) {
         return E_INVALIDARG;
     }
     TraceChannel& channel = m_userChannels[static_cast<std::size_t>(DataIndex - 1)].values;
@@ -513,10 +514,7 @@ HRESULT CAimingTrace::loadRecord(IStream* stream)
     m_wrapEnabled = false;
     m_narrowUserChannels = false;
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     std::int32_t first = 0;
     RETURN_IF_FAILED(readInt32(stream, first));
     if (!isStorableSpan(first, 0)) {

@@ -2,9 +2,9 @@
 
 #include "talvodata/PersistentObject.h"
 #include "talvodata/TraceChannel.h"
-#include "talvodata/TracePoints.h"
 
 #include "interfaces/talvodata/IAimingTrace.h"
+#include "interfaces/talvodata/ITracePoints.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 

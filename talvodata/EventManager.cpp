@@ -17,6 +17,7 @@ namespace talvodata {
 using platform::com::Bstr;
 using platform::com::ComPtr;
 using platform::com::copyProperty;
+using platform::com::isOneBasedIndex;
 using platform::com::Variant;
 
 namespace {
@@ -95,7 +96,7 @@ HRESULT CEventManager::get_Item(LONG nIndex, IEventParams** pVal)
     if (!pVal || *pVal) {
         return E_POINTER;
     }
-    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > m_events.size()) {
+    if (!isOneBasedIndex(nIndex, m_events.size())) {
         return E_INVALIDARG;
     }
     return handOut(m_events[nIndex - 1], pVal);

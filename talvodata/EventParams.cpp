@@ -19,6 +19,7 @@ using platform::com::Bstr;
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
 using platform::com::copyProperty;
+using platform::com::isOneBasedIndex;
 using platform::com::readBstr;
 using platform::com::readFloat;
 using platform::com::readGuid;
@@ -267,7 +268,7 @@ HRESULT CEventParams::InterfaceSupportsErrorInfo(REFIID riid)
 
 CTargetParams* CEventParams::face(LONG subTarget) const
 {
-    if (subTarget < 1 || static_cast<std::size_t>(subTarget) > m_faces.size()) {
+    if (!isOneBasedIndex(subTarget, m_faces.size())) {
         return nullptr;
     }
     return m_faces[subTarget - 1].get();
@@ -345,10 +346,7 @@ HRESULT CEventParams::loadFace(IStream* stream, LONG subTarget)
 HRESULT CEventParams::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     if (version < 1) {
         return S_OK; // Nothing was stored before the first version's fields.
     }

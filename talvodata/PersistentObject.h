@@ -5,6 +5,9 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/Persist.h"
+#include "platform/com/StreamForms.h"
+
+#include <cstdint>
 
 namespace talvodata {
 
@@ -77,6 +80,14 @@ protected:
     /// Both run with the object's lock held.
     virtual HRESULT saveRecord(IStream* stream) = 0;
     virtual HRESULT loadRecord(IStream* stream) = 0;
+
+    /// The version a record starts with: E_FAIL for one above `newest`, which this build cannot read, and for a
+    /// negative one, which no writer stores.
+    static HRESULT readRecordVersion(IStream* stream, std::int32_t newest, std::int32_t& version)
+    {
+        RETURN_IF_FAILED(platform::com::readInt32(stream, version));
+        return version < 0 || version > newest ? E_FAIL : S_OK;
+    }
 
     void setDirty() { m_dirty = true; }
     void clearDirty() { m_dirty = false; }

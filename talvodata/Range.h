@@ -1,11 +1,11 @@
 #pragma once
 
-#include "talvodata/RangeSteadiness.h"
 #include "talvodata/TracePoints.h"
 
 #include "interfaces/talvodata/IAimingAttr.h"
 #include "interfaces/talvodata/IAimingTrace.h"
 #include "interfaces/talvodata/IRange.h"
+#include "interfaces/talvodata/IRangeSteadiness.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -1,6 +1,7 @@
 #include "talvodata/RangeCollection.h"
 
 #include "platform/com/ObjectIdentity.h"
+#include "platform/com/Property.h"
 #include "talvodata/Allocation.h"
 #include "talvodata/ObjectEnum.h"
 #include "talvodata/TracePoints.h"
@@ -12,6 +13,7 @@
 namespace talvodata {
 
 using platform::com::ComPtr;
+using platform::com::copyItem;
 using platform::com::isSameObject;
 
 namespace {
@@ -157,13 +159,7 @@ void CRangeCollection::setEvent(ComPtr<IEventParams> event)
 HRESULT CRangeCollection::get_Item(LONG nIndex, IRange** pVal)
 {
     auto guard = lock();
-    if (!pVal || *pVal) {
-        return E_POINTER;
-    }
-    if (nIndex < 1 || static_cast<std::size_t>(nIndex) > m_ranges.size()) {
-        return E_INVALIDARG;
-    }
-    return m_ranges[static_cast<std::size_t>(nIndex - 1)].copyTo(pVal);
+    return copyItem(m_ranges, nIndex, pVal);
 }
 
 HRESULT CRangeCollection::get_Valid(VARIANT_BOOL* pVal)

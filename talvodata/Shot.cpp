@@ -319,10 +319,7 @@ HRESULT CShot::loadRecord(IStream* stream)
     m_hidden = false;
     m_breachCache = {};
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version < 0 || version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     if (version == 0) {
         return S_OK;
     }

@@ -1,6 +1,7 @@
 #include "talvodata/ShotCollection.h"
 
 #include "platform/com/ObjectIdentity.h"
+#include "platform/com/Property.h"
 #include "talvodata/ObjectEnum.h"
 #include "talvodata/RangeCollection.h"
 
@@ -10,6 +11,7 @@
 namespace talvodata {
 
 using platform::com::ComPtr;
+using platform::com::copyItem;
 using platform::com::isSameObject;
 
 namespace {
@@ -63,13 +65,7 @@ ComPtr<CShotCollection> CShotCollection::sameEventCollection() const
 HRESULT CShotCollection::get_Item(LONG nShot, IShot** pVal)
 {
     auto guard = lock();
-    if (!pVal || *pVal) {
-        return E_POINTER;
-    }
-    if (nShot < 1 || static_cast<std::size_t>(nShot) > m_shots.size()) {
-        return E_INVALIDARG;
-    }
-    return m_shots[static_cast<std::size_t>(nShot - 1)].copyTo(pVal);
+    return copyItem(m_shots, nShot, pVal);
 }
 
 HRESULT CShotCollection::get_Count(LONG* pVal)

@@ -12,6 +12,7 @@ namespace talvodata {
 using platform::com::bytesLeft;
 using platform::com::ComPtr;
 using platform::com::copyProperty;
+using platform::com::isOneBasedIndex;
 using platform::com::readFloat;
 using platform::com::readInt16;
 using platform::com::readInt32;
@@ -151,7 +152,7 @@ HRESULT CTargetElement::coordinate(LONG index, float PointF::*axis, float* pVal)
     if (!pVal) {
         return E_POINTER;
     }
-    if (index < 1 || static_cast<std::size_t>(index) > m_points.size()) {
+    if (!isOneBasedIndex(index, m_points.size())) {
         return E_INVALIDARG;
     }
     *pVal = m_points[index - 1].*axis;
@@ -381,10 +382,7 @@ HRESULT CTargetElement::saveRecord(IStream* stream)
 HRESULT CTargetElement::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     if (version < 1) {
         return S_OK; // Nothing was stored before the first version's fields.
     }

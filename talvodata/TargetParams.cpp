@@ -11,6 +11,7 @@ using platform::com::bytesLeft;
 using platform::com::ComPtr;
 using platform::com::copyProperty;
 using platform::com::inRange;
+using platform::com::isOneBasedIndex;
 using platform::com::readFloat;
 using platform::com::readInt32;
 using platform::com::readObject;
@@ -259,7 +260,7 @@ HRESULT CTargetParams::get_Elements(LONG index, ITargetElement** pVal)
     if (!pVal) {
         return E_POINTER;
     }
-    if (index < 1 || static_cast<std::size_t>(index) > m_elements.size()) {
+    if (!isOneBasedIndex(index, m_elements.size())) {
         return E_INVALIDARG;
     }
     return ComPtr<ITargetElement>(m_elements[index - 1]).copyTo(pVal);
@@ -392,10 +393,7 @@ HRESULT CTargetParams::saveRecord(IStream* stream)
 HRESULT CTargetParams::loadRecord(IStream* stream)
 {
     std::int32_t version = 0;
-    RETURN_IF_FAILED(readInt32(stream, version));
-    if (version > kRecordVersion) {
-        return E_FAIL;
-    }
+    RETURN_IF_FAILED(readRecordVersion(stream, kRecordVersion, version));
     RETURN_IF_FAILED(readUInt32(stream, m_backgroundColor));
     RETURN_IF_FAILED(readUInt32(stream, m_blackColor));
     RETURN_IF_FAILED(readUInt32(stream, m_breachColor));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "talvodata/TracePoints.h"
-
+#include "interfaces/talvodata/ITracePoints.h"
 #include "interfaces/talvodata/Sampling.h"
 #include "platform/com/HResult.h"
 

@@ -36,6 +36,9 @@ inline constexpr IID IID_ITalvoDocument = makeGuid("76DF6E8D-99D3-4D11-8D54-998B
 inline constexpr IID IID_IShotCollection = makeGuid("574B8871-F803-4E57-BACE-D99E32EB9A9C");
 inline constexpr IID IID_IRange = makeGuid("05AB0969-1320-4E14-AB28-A022B1CA5385");
 inline constexpr IID IID_IRangeCollection = makeGuid("0588A2D5-8519-484E-A1C8-856B526E4A5B");
+/// The document model's own interfaces beside IRange and IAimingTrace; never stored in a file.
+inline constexpr IID IID_IRangeSteadiness = makeGuid("281F41C2-DDEA-4F37-8B9F-94139F539B7C");
+inline constexpr IID IID_ITracePoints = makeGuid("95EC8539-B243-4EE5-93B8-F824DF883A93");
 inline constexpr IID DIID__IAimingCollectionEvents = makeGuid("C2ED29A7-C505-4754-9B11-A4ADA34F6816");
 inline constexpr IID DIID__ITalvoDocumentEvents = makeGuid("A4901E95-2F84-42C4-ADA0-D99C57F54E74");
 

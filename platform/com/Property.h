@@ -5,8 +5,10 @@
 #include "platform/com/HResult.h"
 #include "platform/com/Types.h"
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // The bodies of plain properties, shared by every COM-lite class. ComObject runs them under the object's lock.
 namespace platform::com {
@@ -55,6 +57,25 @@ template <typename I> HRESULT copyRequired(const ComPtr<I>& field, I** out)
 inline HRESULT copyFlag(bool field, VARIANT_BOOL* out)
 {
     return copyProperty(toVariantBool(field), out);
+}
+
+/// Whether `index` (1 the first, as every collection counts) names one of `count` items.
+inline bool isOneBasedIndex(LONG index, std::size_t count)
+{
+    return index >= 1 && static_cast<std::size_t>(index) <= count;
+}
+
+/// Item `index` (1 the first) of a list to an out-pointer: E_POINTER for a null one or one that already holds an
+/// object (it would leak), E_INVALIDARG outside 1..size.
+template <typename I> HRESULT copyItem(const std::vector<ComPtr<I>>& items, LONG index, I** out)
+{
+    if (!out || *out) {
+        return E_POINTER;
+    }
+    if (!isOneBasedIndex(index, items.size())) {
+        return E_INVALIDARG;
+    }
+    return items[static_cast<std::size_t>(index - 1)].copyTo(out);
 }
 
 /// When a put tells its owner (to repaint, to mark itself dirty) once the value is stored.

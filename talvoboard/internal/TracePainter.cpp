@@ -1,8 +1,8 @@
 #include "talvoboard/internal/TracePainter.h"
 
+#include "interfaces/talvodata/ITracePoints.h"
 #include "interfaces/talvodata/Sampling.h"
 #include "platform/gfx/Color.h"
-#include "talvodata/TracePoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +172,7 @@ void TracePainter::run(IAimingTrace* trace, LONG a, LONG b, OLE_COLOR color)
         points.push_back(m_surface.toDevice({x, y}));
     };
     talvodata::TracePoints samples;
-    const auto copier = ComPtr<IAimingTrace>(trace).queryInterface<talvodata::ITracePoints>();
+    const auto copier = ComPtr<IAimingTrace>(trace).queryInterface<ITracePoints>();
     if (copier && SUCCEEDED(copier->copyPoints(a, b, samples))) {
         // One lock of the trace for the run instead of one per sample; samples it no longer holds are left out
         // as failed reads are.

@@ -1,4 +1,4 @@
-#include "talvoboard/TargetWindow.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 
 #include "talvoboard/tests/support/FakeMouseHost.h"
 #include "talvoboard/tests/support/Targets.h"

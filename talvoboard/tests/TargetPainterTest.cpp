@@ -3,8 +3,8 @@
 #include "talvoboard/tests/support/TestEvent.h"
 
 #include "talvoboard/TargetWidget.h"
-#include "talvoboard/TargetWindow.h"
 
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "platform/com/Variant.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/CoverageCache.h"

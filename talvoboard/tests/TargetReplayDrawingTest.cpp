@@ -2,9 +2,9 @@
 #include "talvoboard/tests/support/Targets.h"
 #include "talvoboard/tests/support/TestEvent.h"
 
-#include "talvoboard/TargetWindow.h"
 #include "talvoboard/internal/TargetPainter.h"
 
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "platform/com/Bstr.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/DrawContextQt.h"

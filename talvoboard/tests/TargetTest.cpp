@@ -1,8 +1,7 @@
 #include "talvoboard/tests/support/Targets.h"
 
-#include "talvoboard/TargetWindow.h"
-
 #include "interfaces/talvoboard/DispIds.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "interfaces/talvoboard/_ITargetEvents.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/testing/Matchers.h"

@@ -327,7 +327,7 @@ void MainFrame::OnUpdate(CView*, DocumentHint hint, const HintPayload& payload)
     if (m_practice.TakeAutoReplayPending()) {
         m_hints.flags.autoReplayPending = true;
     }
-    m_hints.onUpdate(static_cast<std::uint32_t>(hint), payload);
+    m_hints.onUpdate(hint, payload);
     armTimer();
 }
 

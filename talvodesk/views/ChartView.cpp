@@ -54,7 +54,7 @@ void CChartView::OnUpdate(CView*, DocumentHint hint, const HintPayload& payload)
         break;
     case HintConcludeAiming: {
         IAiming* aiming = payload.aiming();
-        if (aimingHasShots(aiming) && (!m_hints.matchAimingsOnly || isMatch(attributesOf(aiming).get()))) {
+        if (aimingHasShots(aiming) && (!m_hints.matchAimingsOnly || isMatch(aiming))) {
             parts = m_hints.concludedAiming;
         }
         break;

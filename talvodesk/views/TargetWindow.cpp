@@ -3,10 +3,10 @@
 #include "talvodesk/core/options/Options.h"
 
 #include "interfaces/talvoboard/Guids.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "platform/com/ClassInfo.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ConnectionPoint.h"
-#include "talvoboard/TargetWindow.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace platform::com;
 
@@ -119,6 +120,32 @@ TEST(PropertyTest, RequiredObjectIsUnexpectedUntilSet)
     EXPECT_HR(S_OK, copyRequired(field, &out));
     EXPECT_EQ(field.get(), out);
     out->Release();
+}
+
+TEST(PropertyTest, ItemsCountFromOneAndRefuseAHeldOutPointer)
+{
+    const std::vector<ComPtr<IHolder>> items = {makeComObject<Holder>(), makeComObject<Holder>()};
+    struct Case {
+        LONG index;
+        HRESULT expected;
+    };
+    for (const Case c :
+         {Case{std::numeric_limits<LONG>::min(), E_INVALIDARG}, Case{-1, E_INVALIDARG}, Case{0, E_INVALIDARG},
+          Case{1, S_OK}, Case{2, S_OK}, Case{3, E_INVALIDARG}, Case{std::numeric_limits<LONG>::max(), E_INVALIDARG}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(c.expected == S_OK, isOneBasedIndex(c.index, items.size()));
+        IHolder* out = nullptr;
+        EXPECT_HR(c.expected, copyItem(items, c.index, &out));
+        EXPECT_EQ(c.expected == S_OK ? items[static_cast<std::size_t>(c.index - 1)].get() : nullptr, out);
+        if (out) {
+            out->Release();
+        }
+    }
+    EXPECT_FALSE(isOneBasedIndex(1, 0));
+    IHolder* held = items[0].get();
+    EXPECT_HR(E_POINTER, copyItem(items, 1, &held));
+    EXPECT_EQ(items[0].get(), held);
+    EXPECT_HR(E_POINTER, copyItem(items, 1, static_cast<IHolder**>(nullptr)));
 }
 
 } // namespace

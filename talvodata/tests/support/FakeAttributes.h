@@ -57,7 +57,7 @@ public:
     HRESULT get_Match(VARIANT_BOOL* pVal) override
     {
         *pVal = m_match;
-        return S_OK;
+        return matchReadable ? S_OK : E_FAIL;
     }
     HRESULT put_Match(VARIANT_BOOL newVal) override
     {
@@ -82,6 +82,9 @@ public:
     HRESULT put_EnterTime(DATE) override { return E_NOTIMPL; }
     HRESULT get_StartTime(DATE*) override { return E_NOTIMPL; }
     HRESULT put_StartTime(DATE) override { return E_NOTIMPL; }
+
+    /// False: `Match` fails, as attributes of another maker may.
+    bool matchReadable = true;
 
 private:
     ~FakeAttributes() override = default;

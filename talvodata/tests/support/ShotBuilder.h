@@ -27,6 +27,12 @@ public:
         m_match = false;
         return *this;
     }
+    /// Attributes whose `Match` cannot be read.
+    ShotBuilder& unreadableMatch()
+    {
+        m_matchReadable = false;
+        return *this;
+    }
     ShotBuilder& missed()
     {
         m_missed = true;
@@ -43,6 +49,7 @@ public:
     {
         auto attributes = platform::com::makeComObject<FakeAttributes>(200, m_event);
         EXPECT_EQ(S_OK, attributes->put_Match(m_match ? VARIANT_TRUE : VARIANT_FALSE));
+        attributes->matchReadable = m_matchReadable;
         auto trace = CAimingTrace::create();
         trace->attachAttributes(attributes);
         EXPECT_EQ(S_OK, trace->put_WrapEnabled(VARIANT_FALSE));
@@ -58,6 +65,7 @@ private:
     IEventParams* m_event;
     float m_score = 10.0f;
     bool m_match = true;
+    bool m_matchReadable = true;
     bool m_missed = false;
     int m_samples = 201;
 };

@@ -6,12 +6,12 @@
 #include "interfaces/talvodata/IAimingAttr.h"
 #include "interfaces/talvodata/IEventParams.h"
 #include "interfaces/talvodata/IRange.h"
+#include "interfaces/talvodata/IRangeSteadiness.h"
 #include "interfaces/talvodata/ITargetParams.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Number.h"
-#include "talvodata/RangeSteadiness.h"
 
 #include <cmath>
 #include <span>
@@ -145,7 +145,7 @@ void RowReader::readSteadiness(const ComPtr<IRange>& control, const Radii& radii
     }
     std::array<float, 6> percents{};
     const long f = m_context.fCoefficient;
-    if (const auto several = control.queryInterface<talvodata::IRangeSteadiness>()) {
+    if (const auto several = control.queryInterface<IRangeSteadiness>()) {
         // One pass over the control range for all of them. A range that cannot be read has no steadiness.
         (void)several->steadiness(f, std::span(circles.data(), count), std::span(percents.data(), count));
     } else {
@@ -168,11 +168,7 @@ RowValues RowReader::read(IAiming* aiming, IShot& shot)
         attributes = attributesOf(&shot); // An aiming without attributes falls back to the shot's.
     }
     const LONG subTarget = subTargetOf(attributes.get()).value_or(1);
-    VARIANT_BOOL match = VARIANT_TRUE;
-    if (attributes) {
-        (void)attributes->get_Match(&match); // Unreadable: a match shot.
-    }
-    values.match = match == VARIANT_TRUE;
+    values.match = isMatch(attributes.get());
     if (isMissed(&shot)) {
         values.missed = VARIANT_TRUE;
         return values;

@@ -437,7 +437,7 @@ void SeriesViewLogic::AppendShot(IAiming* aiming, IShot* shot, bool recomputeGro
     }
     const bool isBiathlon = biathlon();
     RowReader reader(CurrentRowContext(event.get()));
-    const int g = isMatch(attributesOf(shot).get()) ? kMatch : kSighting;
+    const int g = isMatch(shot) ? kMatch : kSighting;
     CGroup& group = m_groups[static_cast<std::size_t>(g)];
     const int perSerie = shotsPerSerie();
     const int n = static_cast<int>(group.series.size());

@@ -61,8 +61,18 @@ bool isMissed(IShot* shot)
 
 bool isMatch(IAimingAttr* attributes)
 {
-    VARIANT_BOOL match = VARIANT_FALSE;
-    return attributes && SUCCEEDED(attributes->get_Match(&match)) && match == VARIANT_TRUE;
+    VARIANT_BOOL match = VARIANT_TRUE;
+    return !attributes || FAILED(attributes->get_Match(&match)) || match == VARIANT_TRUE;
+}
+
+bool isMatch(IAiming* aiming)
+{
+    return isMatch(attributesOf(aiming).get());
+}
+
+bool isMatch(IShot* shot)
+{
+    return isMatch(attributesOf(shot).get());
 }
 
 namespace {

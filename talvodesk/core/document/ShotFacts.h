@@ -31,8 +31,13 @@ float resultOf(IShot* shot);
 DATE shotTimeOf(IShot* shot);
 /// Whether the shot missed the face; false when that cannot be read.
 bool isMissed(IShot* shot);
-/// Whether the attributes mark a match (not a sighting) shot; false when they cannot tell.
+/// Whether the attributes mark a match (not a sighting) shot. Without attributes, or when the flag cannot be read,
+/// a match shot: what new attributes hold, and what the shot counts as everywhere it is shown.
 bool isMatch(IAimingAttr* attributes);
+/// Whether the aiming is a match aiming, read as above.
+bool isMatch(IAiming* aiming);
+/// Whether the shot is a match shot, read from its own attributes as above.
+bool isMatch(IShot* shot);
 
 /// The number of shots of a collection; 0 for none or when it cannot be read.
 long countOf(IShotCollection* shots);

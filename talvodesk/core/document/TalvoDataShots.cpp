@@ -521,9 +521,7 @@ bool CTalvoData::DeleteSightingShots()
     if (!m_spDocument) {
         return false;
     }
-    ComPtr<IAimingAttr> attributes = m_spCurrentShot ? attributesOf(m_spCurrentShot.get()) : nullptr;
-    VARIANT_BOOL match = VARIANT_TRUE;
-    if (attributes && SUCCEEDED(attributes->get_Match(&match)) && match != VARIANT_TRUE) {
+    if (m_spCurrentShot && !isMatch(m_spCurrentShot.get())) {
         // The current shot goes with the sighting shots: the first match shot, or none, takes its place.
         ComPtr<IShotCollection> matchShots;
         m_spCurrentShot =

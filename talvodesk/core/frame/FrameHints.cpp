@@ -27,35 +27,41 @@ void FrameHintReactions::startAutoReplay()
     m_actions.startReplay();
 }
 
-void FrameHintReactions::onUpdate(std::uint32_t hint, const HintPayload& payload)
+void FrameHintReactions::onDocumentChanged(DocumentHint hint)
+{
+    if (hint == HintReset || hint == HintLanguage) {
+        flags.replayAll = false;
+        flags.oneSecondAfterShot = false;
+    }
+    m_actions.refreshStatus();
+    m_actions.refreshCommandStates();
+    if (hint == HintReset) {
+        m_actions.applyExpertVisibility();
+    }
+    // A save changes nothing the printed page shows.
+    if (hint != HintSaved) {
+        m_actions.refreshPrintPreview();
+    }
+}
+
+void FrameHintReactions::onUpdate(DocumentHint hint, const HintPayload& payload)
 {
     switch (hint) {
-    case 0: // reset
-    case 1: // language
-    case 3: // saved
-    case 6: // shooter name
-    case 7: // comments
-        if (hint <= 1) {
-            flags.replayAll = false;
-            flags.oneSecondAfterShot = false;
-        }
-        m_actions.refreshStatus();
-        m_actions.refreshCommandStates();
-        if (hint == 0) {
-            m_actions.applyExpertVisibility();
-        }
-        if (hint != 3) {
-            m_actions.refreshPrintPreview();
-        }
+    case HintReset:
+    case HintLanguage:
+    case HintSaved:
+    case HintShooterName:
+    case HintComments:
+        onDocumentChanged(hint);
         break;
-    case 4: // current shot
+    case HintCurrentShot:
         flags.replayAll = false;
         flags.autoReplayPending = false;
         break;
-    case 9: // shot parameters
+    case HintShotParameters:
         m_actions.refreshPrintPreview();
         break;
-    case 10: // aiming started
+    case HintStartAiming:
         flags.aimingOpen = true;
         flags.replayAll = false;
         flags.autoReplayPending = false;
@@ -65,56 +71,72 @@ void FrameHintReactions::onUpdate(std::uint32_t hint, const HintPayload& payload
         }
         m_actions.refreshCommandStates();
         break;
-    case 12: { // Shot added.
-        const auto* added = payload.get<ShotAddedHint>();
-        flags.shotToSpeak = platform::com::ComPtr<IShot>(added ? added->shot : nullptr);
-        if (flags.shotToSpeak) {
-            m_timers.start(FrameTimers::kSpeakResult, kSpeakPeriod);
-        }
-        m_actions.playSound(u"Shot");
-        flags.replayAll = false;
-        m_timers.start(FrameTimers::kAfterShot, kAfterShotPeriod);
-        m_actions.refreshStatus();
-        m_actions.refreshCommandStates();
-        m_actions.refreshPrintPreview();
+    case HintShotAdded:
+        onShotAdded(payload.get<ShotAddedHint>());
         break;
-    }
-    case 13: // aiming concluded
+    case HintConcludeAiming:
         if (m_options.forceReplay != 0 && flags.autoReplayPending) {
             m_actions.releaseOpenAiming();
             startAutoReplay();
         }
         break;
-    case 14:                      // the device's final conclusion
+    case HintFinalConcludeAiming:
         flags.aimingOpen = false; // Before the replay, which an open aiming refuses.
         if (m_options.forceReplay == 0 && flags.autoReplayPending) {
             startAutoReplay();
         }
         break;
-    case 15: // replay veto query
+    case HintReplayQuery:
         if (const auto* query = payload.get<AnswerHint>(); query && query->answer && flags.aimingOpen) {
             *query->answer = true;
         }
         break;
-    case 16: // replay starts
+    case HintReplayStart:
         m_actions.switchToView(cmd::ViewTrace);
         break;
-    case 17: // replay ended
+    case HintReplayEnd:
         if (flags.replayAll) {
             m_timers.start(FrameTimers::kReplayAllPause, seconds(m_options.replayAllPause));
         }
         m_actions.refreshCommandStates();
         break;
-    case 19: // trace dragged
+    case HintTraceOffset:
         flags.replayAll = false;
         flags.autoReplayPending = false;
         if (const auto* offset = payload.get<TraceOffsetHint>()) {
             m_actions.addSensorCorrection(offset->dx, offset->dy);
         }
         break;
-    default:
+    case HintModel:
+    case HintShowSightings:
+    case HintPosition:
+    case HintNewCoordinates:
+    case HintReplayPause:
+    case HintPulse:
+    case HintPracticeStart:
+    case HintMatch:
+    case HintPracticeStop:
+    case HintTrigger:
+    case HintReplayRunning:
+    case HintPositionSet:
+    case HintHeartBeat:
+    case HintExpertMode:
         break;
     }
+}
+
+void FrameHintReactions::onShotAdded(const ShotAddedHint* added)
+{
+    flags.shotToSpeak = platform::com::ComPtr<IShot>(added ? added->shot : nullptr);
+    if (flags.shotToSpeak) {
+        m_timers.start(FrameTimers::kSpeakResult, kSpeakPeriod);
+    }
+    m_actions.playSound(u"Shot");
+    flags.replayAll = false;
+    m_timers.start(FrameTimers::kAfterShot, kAfterShotPeriod);
+    m_actions.refreshStatus();
+    m_actions.refreshCommandStates();
+    m_actions.refreshPrintPreview();
 }
 
 void FrameHintReactions::onTimer(int id, std::chrono::milliseconds now)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvodesk/core/document/DocumentHint.h"
 #include "talvodesk/core/document/HintPayload.h"
 #include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/frame/FrameTimers.h"
@@ -8,7 +9,6 @@
 #include "platform/com/ComPtr.h"
 
 #include <chrono>
-#include <cstdint>
 #include <string_view>
 
 namespace talvodesk {
@@ -57,13 +57,16 @@ public:
     }
 
     /// One hint with its payload, as the document delivers it.
-    void onUpdate(std::uint32_t hint, const HintPayload& payload);
+    void onUpdate(DocumentHint hint, const HintPayload& payload);
     /// One timer that fell due; `now` is the clock's time (the 500 ms mark of timer 1 moves with it).
     void onTimer(int id, std::chrono::milliseconds now);
 
     FrameFlags flags;
 
 private:
+    /// The hints after which the frame only refreshes what it shows: reset, language, saved, shooter, comments.
+    void onDocumentChanged(DocumentHint hint);
+    void onShotAdded(const ShotAddedHint* added);
     void startAutoReplay();
 
     FrameTimers& m_timers;

@@ -300,13 +300,7 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
 {
     fonts = MakeReportFonts(request.module.LoadString(kFontFace), request.page.dpi.y);
     ComPtr<IAiming> aiming;
-    ComPtr<IAimingAttr> attributes;
-    VARIANT_BOOL isMatch = VARIANT_TRUE;
-    if (request.data.FindAiming(&shot, aiming) && aiming && SUCCEEDED(aiming->get_Attr(attributes.put())) &&
-        attributes) {
-        (void)attributes->get_Match(&isMatch); // unreadable: counted with the match shots
-    }
-    const bool match = isMatch != VARIANT_FALSE;
+    const bool match = isMatch(request.data.FindAiming(&shot, aiming) ? aiming.get() : nullptr);
     ComPtr<IShotCollection> group;
     const bool haveGroup = match ? request.data.GetMatchShots(group) : request.data.GetSightingShots(group);
     LONG count = 0;

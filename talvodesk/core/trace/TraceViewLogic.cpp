@@ -368,10 +368,11 @@ void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
     if (!m_target) {
         return;
     }
-    VARIANT_BOOL match = flag(!m_host.devicePresent() || m_host.matchMode());
-    if (ComPtr<IAimingAttr> attributes = attributesOf(aiming)) {
-        (void)attributes->get_Match(&match); // Unread, the flag keeps the mode's answer above.
-        (void)m_target->put_SubTarget(subTargetOf(aiming).value_or(1)); // A value: cannot fail.
+    const ComPtr<IAimingAttr> attributes = attributesOf(aiming);
+    // Without an aiming the drawing is marked as what the next shot will count as.
+    const VARIANT_BOOL match = flag(aiming ? isMatch(attributes.get()) : !m_host.devicePresent() || m_host.matchMode());
+    if (attributes) {
+        (void)m_target->put_SubTarget(subTargetOf(attributes.get()).value_or(1)); // A value: cannot fail.
     }
     const bool live = shot && shot == m_liveShot.get();
     std::u16string label;

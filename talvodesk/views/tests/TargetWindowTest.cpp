@@ -3,11 +3,11 @@
 #include "talvodesk/core/options/Options.h"
 
 #include "interfaces/talvoboard/Guids.h"
+#include "interfaces/talvoboard/ITargetWindow.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComObject.h"
 #include "platform/testing/Matchers.h"
 #include "talvoboard/Register.h"
-#include "talvoboard/TargetWindow.h"
 #include "talvodata/tests/support/AimingBuilder.h"
 
 #include <QWidget>

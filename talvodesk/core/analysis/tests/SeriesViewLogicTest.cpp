@@ -1,17 +1,25 @@
 #include "talvodesk/core/analysis/SeriesViewLogic.h"
 #include "talvodesk/core/analysis/SeriesStatistics.h"
 #include "talvodesk/core/document/TalvoData.h"
+#include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/StringTable.h"
+#include "talvodesk/core/report/ReportPrintout.h"
+#include "talvodesk/core/testing/RecordingTraceHost.h"
 #include "talvodesk/core/testing/RecordingView.h"
+#include "talvodesk/core/testing/ReportBuilderFixture.h"
 #include "talvodesk/core/testing/SeriesPractice.h"
 
 #include "talvoboard/tests/support/Targets.h"
+#include "talvodata/ShotCollection.h"
+#include "talvodata/tests/support/Events.h"
+#include "talvodata/tests/support/ShotBuilder.h"
 
 #include "interfaces/talvodata/IEventParams.h"
 #include "platform/com/Bstr.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/DrawContextQt.h"
+#include "platform/gfx/PictureObject.h"
 #include "platform/time/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -714,6 +722,82 @@ TEST_F(SeriesViewLogicTest, DuringASightingPracticeTheMatchGroupIsHidden)
     host.match = true;
     data.UpdateAllViews(nullptr, HintShowSightings);
     EXPECT_TRUE(logic.group(1).visible);
+}
+
+/// Another maker's aiming of one shot: its attributes are the shot's.
+class OneShotAiming final : public platform::com::ComObject<IAiming> {
+public:
+    explicit OneShotAiming(ComPtr<IShot> shot) : m_shot(std::move(shot)) {}
+
+    HRESULT get_Attr(IAimingAttr** pVal) override { return m_shot->get_Attr(pVal); }
+    HRESULT get_Trace(IAimingTrace** pVal) override { return m_shot->get_Trace(pVal); }
+    HRESULT get_ShotCount(LONG* pVal) override { return platform::com::copyProperty(LONG{1}, pVal); }
+    HRESULT get_Shot(LONG nShot, IShot** pVal) override { return nShot == 1 ? m_shot.copyTo(pVal) : E_INVALIDARG; }
+    HRESULT AddShot(VARIANT_BOOL, IShot**) override { return E_NOTIMPL; }
+    HRESULT Range(float, float, IRange**) override { return E_NOTIMPL; }
+    HRESULT AddShot2(VARIANT_BOOL, double, IShot**) override { return E_NOTIMPL; }
+    HRESULT get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
+
+private:
+    ~OneShotAiming() override = default;
+
+    ComPtr<IShot> m_shot;
+};
+
+/// Whether each target picture a report asked for marks match shots.
+class MatchOfPictures final : public TargetPictures {
+public:
+    ComPtr<IPicture> Draw(const TargetPicture& picture) override
+    {
+        match.push_back(picture.match);
+        return platform::gfx::PictureObject::create();
+    }
+
+    std::vector<bool> match;
+};
+
+TEST_F(SeriesViewLogicTest, AShotWhoseMatchFlagCannotBeReadIsAMatchShotInEveryView)
+{
+    start("AR10");
+    // A device in sighting mode: a view falling back on the mode would mark a sighting shot.
+    host.device = true;
+    testsupport::RecordingTraceHost traceHost;
+    traceHost.device = true;
+    TraceViewLogic trace(traceHost, options, clock, nullptr);
+    trace.setTarget(talvoboard::testsupport::makeTarget());
+    data.AddView(&trace);
+    const ComPtr<IEventParams> event = talvodata::testsupport::shippedEvent("AR10");
+    const ComPtr<IShot> shot = talvodata::testing::ShotBuilder(event.get()).unreadableMatch().build();
+    const ComPtr<IAiming> aiming = platform::com::makeComObject<OneShotAiming>(shot);
+    ASSERT_TRUE(data.AddShot(shot.get(), aiming.get()));
+    trace.ShowShot(aiming.get(), shot.get(), /*zoom=*/false);
+    data.RemoveView(&trace);
+
+    EXPECT_TRUE(logic.group(0).series.empty());
+    ASSERT_EQ(1U, logic.group(1).series.size());
+    const CStatisticsRow& row = logic.group(1).series.front()->rows[0];
+    EXPECT_EQ(shot.get(), row.shot.get());
+    EXPECT_FALSE(row.cells[ColumnResult].grey);
+
+    VARIANT_BOOL traceMatch = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, trace.target()->get_Match(&traceMatch));
+    EXPECT_EQ(VARIANT_TRUE, traceMatch);
+
+    const CTalvoAppModule module;
+    MatchOfPictures pictures;
+    const ShotCollectionFactory newShots = [](ComPtr<IEventParams> shotsEvent) -> ComPtr<IShotCollection> {
+        auto shots = talvodata::CShotCollection::create();
+        shots->setEvent(std::move(shotsEvent));
+        return shots;
+    };
+    platform::gfx::testing::FixedMeasure measure;
+    platform::gfx::PictureRecorder printer{{600, 600}, &measure};
+    ReportFonts fonts;
+    Printout printout;
+    const ReportRequest request{data,    options, module,   pictures,         newShots,
+                                nullptr, printer, &measure, testsupport::kA4, {}};
+    ASSERT_TRUE(BuildShotPrintout(request, *shot, fonts, printout));
+    EXPECT_EQ(std::vector<bool>{true}, pictures.match);
 }
 
 } // namespace

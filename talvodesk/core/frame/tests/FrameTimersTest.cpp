@@ -96,10 +96,10 @@ TEST(FrameHintsTest, SecondShotWithinHalfASecondIsTheOnlyOneSpoken)
     Frame frame;
     auto first = talvodata::CShot::create();
     auto second = talvodata::CShot::create();
-    frame.hints.onUpdate(12, ShotAddedHint{nullptr, first.get()});
+    frame.hints.onUpdate(HintShotAdded, ShotAddedHint{nullptr, first.get()});
     EXPECT_EQ(frame.take(), (std::vector<std::string>{"sound Shot", "status", "states", "preview"}));
     frame.advance(400ms);
-    frame.hints.onUpdate(12, ShotAddedHint{nullptr, second.get()});
+    frame.hints.onUpdate(HintShotAdded, ShotAddedHint{nullptr, second.get()});
     frame.take();
     frame.advance(499ms);
     EXPECT_TRUE(frame.take().empty());
@@ -118,15 +118,15 @@ TEST(FrameHintsTest, AutomaticReplayFollowsForceReplayAndAutoReplaySec)
     struct Case {
         std::uint32_t forceReplay;
         std::uint32_t autoReplaySec;
-        std::uint32_t triggeringHint;
-        std::uint32_t ignoredHint;
+        DocumentHint triggeringHint;
+        DocumentHint ignoredHint;
         std::vector<std::string> atHint;
     };
     const std::vector<Case> cases = {
-        {1, 1, 13, 14, {"release"}},
-        {0, 1, 14, 13, {}},
-        {0, 0, 14, 13, {"replay"}},
-        {1, 0, 13, 14, {"release", "replay"}},
+        {1, 1, HintConcludeAiming, HintFinalConcludeAiming, {"release"}},
+        {0, 1, HintFinalConcludeAiming, HintConcludeAiming, {}},
+        {0, 0, HintFinalConcludeAiming, HintConcludeAiming, {"replay"}},
+        {1, 0, HintConcludeAiming, HintFinalConcludeAiming, {"release", "replay"}},
     };
     for (const Case& c : cases) {
         Frame frame;
@@ -150,39 +150,64 @@ TEST(FrameHintsTest, HintsClearFlagsSwitchViewsVetoAndCorrect)
     Frame frame;
     frame.options.replayAllPause = 2;
     frame.hints.flags.replayAll = true;
-    frame.hints.onUpdate(17, {});
+    frame.hints.onUpdate(HintReplayEnd, {});
     frame.advance(1999ms);
     frame.take();
     frame.advance(1ms);
     EXPECT_EQ(frame.take(), std::vector<std::string>{"next"});
 
     frame.hints.flags.autoReplayPending = frame.hints.flags.oneSecondAfterShot = true;
-    frame.hints.onUpdate(10, {});
+    frame.hints.onUpdate(HintStartAiming, {});
     EXPECT_EQ(frame.take(), (std::vector<std::string>{"view 32789", "states"}));
     EXPECT_FALSE(frame.hints.flags.replayAll || frame.hints.flags.autoReplayPending ||
                  frame.hints.flags.oneSecondAfterShot);
     EXPECT_TRUE(frame.hints.flags.aimingOpen); // Until the device's final conclusion.
-    frame.hints.onUpdate(14, {});
+    frame.hints.onUpdate(HintFinalConcludeAiming, {});
     EXPECT_FALSE(frame.hints.flags.aimingOpen);
 
     bool veto = false;
-    frame.hints.onUpdate(15, AnswerHint{&veto});
+    frame.hints.onUpdate(HintReplayQuery, AnswerHint{&veto});
     EXPECT_EQ(veto, 0);
     frame.hints.flags.aimingOpen = true;
-    frame.hints.onUpdate(15, AnswerHint{&veto});
+    frame.hints.onUpdate(HintReplayQuery, AnswerHint{&veto});
     EXPECT_EQ(veto, 1);
 
     const float dx = 1.5F;
     const float dy = -0.25F;
-    frame.hints.onUpdate(19, TraceOffsetHint{dx, dy});
+    frame.hints.onUpdate(HintTraceOffset, TraceOffsetHint{dx, dy});
     EXPECT_EQ(frame.take(), std::vector<std::string>{"correct 1.500000 -0.250000"});
 
     frame.hints.flags.replayAll = true;
-    frame.hints.onUpdate(0, {});
+    frame.hints.onUpdate(HintReset, {});
     EXPECT_EQ(frame.take(), (std::vector<std::string>{"status", "states", "expert", "preview"}));
     EXPECT_FALSE(frame.hints.flags.replayAll);
-    frame.hints.onUpdate(3, {});
+    frame.hints.onUpdate(HintSaved, {});
     EXPECT_EQ(frame.take(), (std::vector<std::string>{"status", "states"}));
+}
+
+TEST(FrameHintsTest, DocumentChangesRefreshWhatTheyTouch)
+{
+    struct Case {
+        DocumentHint hint;
+        bool stopsReplayAll;
+        std::vector<std::string> actions;
+    };
+    const std::vector<Case> cases = {
+        {HintReset, true, {"status", "states", "expert", "preview"}},
+        {HintLanguage, true, {"status", "states", "preview"}},
+        {HintSaved, false, {"status", "states"}},
+        {HintShooterName, false, {"status", "states", "preview"}},
+        {HintComments, false, {"status", "states", "preview"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.hint));
+        Frame frame;
+        frame.hints.flags.replayAll = frame.hints.flags.oneSecondAfterShot = true;
+        frame.hints.onUpdate(c.hint, {});
+        EXPECT_EQ(frame.take(), c.actions);
+        EXPECT_EQ(frame.hints.flags.replayAll, !c.stopsReplayAll);
+        EXPECT_EQ(frame.hints.flags.oneSecondAfterShot, !c.stopsReplayAll);
+    }
 }
 
 TEST(FrameHintsTest, TheFrameAsAViewOfTheDocumentVetoesReplaysDuringAnAiming)

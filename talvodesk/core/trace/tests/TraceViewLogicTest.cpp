@@ -3,6 +3,7 @@
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/testing/RecordingTone.h"
+#include "talvodesk/core/testing/RecordingTraceHost.h"
 #include "talvodesk/core/testing/RecordingView.h"
 
 #include "talvoboard/tests/support/Targets.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace talvodesk {
 namespace {
 
@@ -27,47 +26,9 @@ using platform::com::Bstr;
 using platform::com::ComPtr;
 using platform::com::Variant;
 using testsupport::RecordingTone;
+using testsupport::RecordingTraceHost;
 using testsupport::RecordingView;
 using namespace std::chrono_literals;
-
-class RecordingHost final : public TraceViewHost {
-public:
-    bool devicePresent() override { return device; }
-    bool matchMode() override { return match; }
-    bool deviceSensors(bool& hasPulse, bool& hasTrigger) override
-    {
-        hasPulse = sensorPulse;
-        hasTrigger = sensorTrigger;
-        return device;
-    }
-    void setTimer(int id, std::chrono::milliseconds period) override { timers[id] = period; }
-    void killTimer(int id) override { timers.erase(id); }
-    void setPulseFlags(bool withPulse, bool withTrigger) override
-    {
-        showPulse = withPulse;
-        showTrigger = withTrigger;
-    }
-    bool showsPulse() override { return showPulse; }
-    bool showsTrigger() override { return showTrigger; }
-    void setPulse(std::uint16_t value) override { pulse = value; }
-    void setBeatPhase(int phase) override { beatPhase = phase; }
-    void setTriggerValue(int value) override { triggerValue = value; }
-    void setTriggerScale(int value) override { triggerScale = value; }
-    void layoutPanes() override { ++layouts; }
-    void setReplayShot(IShot* shot) override { replayShots.push_back(shot); }
-    void setReplayPosition(float seconds) override { positions.push_back(seconds); }
-    void startReplay() override { ++replayStarts; }
-
-    bool device = false, match = false, sensorPulse = false, sensorTrigger = false;
-    std::map<int, std::chrono::milliseconds> timers;
-    bool showPulse = false, showTrigger = false;
-    int layouts = 0;
-    std::uint16_t pulse = 0;
-    int beatPhase = -1, triggerValue = -1, triggerScale = -1;
-    std::vector<IShot*> replayShots;
-    std::vector<float> positions;
-    int replayStarts = 0;
-};
 
 constexpr DATE kNoon = 46000.5;
 
@@ -146,7 +107,7 @@ protected:
     const char* eventName = "AR10";
     platform::time::ManualClock clock;
     COptions options;
-    RecordingHost host;
+    RecordingTraceHost host;
     RecordingTone tone;
     CTalvoData data;
     TraceViewLogic logic;
