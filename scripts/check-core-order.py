@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an include between talvodesk/core's folders breaks the folder order of the architecture's layout: a
 folder uses only the folders above it, folders on one line do not include each other, no core folder includes
-talvodesk/views or talvodesk/app, and only tests (a folder's tests/) use the shared test support in testing/.
+talvodesk/views or talvodesk/app, and only tests use the shared test support in testing/. A test (a folder's tests/)
+is a leaf nothing includes, so it may use any core folder; the windows stay out of it too.
 Usage: scripts/check-core-order.py   (checks every tracked .h and .cpp under talvodesk/core)"""
 import os
 import re
@@ -45,8 +46,10 @@ def fault(path, target):
         return None
     if source not in RANK or used not in RANK:
         return f'{source if source not in RANK else used}/ has no place in the folder order'
+    if '/tests/' in path or source == 'testing':
+        return None
     if used == 'testing':
-        return None if '/tests/' in path or source == 'testing' else 'only tests use testing/'
+        return 'only tests use testing/'
     if RANK[used] == RANK[source]:
         return f'{source}/ and {used}/ share a line and do not include each other'
     if RANK[used] > RANK[source]:
