@@ -21,6 +21,7 @@
 #include "talvodesk/core/options/Settings.h"
 #include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
 #include "talvodesk/core/sound/SoundPlayback.h"
 #include "talvodesk/views/CoordinationView.h"
@@ -79,22 +80,6 @@ namespace talvodesk {
 
 namespace {
 
-constexpr std::uint32_t kTitle = 128;
-constexpr std::uint32_t kUntitled = 32816;
-constexpr std::uint32_t kChooseFolder = 32847;
-constexpr std::uint32_t kDeleteAll = 32850;
-constexpr std::uint32_t kDeleteSighting = 32851;
-constexpr std::uint32_t kUnableToLoad = 32863;
-constexpr std::uint32_t kOpenModel = 61221;
-constexpr std::uint32_t kIdleText = 0xE001;
-constexpr std::uint32_t kUnableToSave = 32818;
-constexpr std::uint32_t kUnableToSwitch = 36130;
-constexpr std::uint32_t kRestoreShotQuestion = 36131;
-constexpr std::uint32_t kHideShotQuestion = 36132;
-constexpr std::uint32_t kMailFailed = 36133;
-constexpr std::uint32_t kNotAPractice = 36134;
-constexpr std::uint32_t kPageText = 36140;
-constexpr std::uint32_t kOpenCaption = 61220;
 constexpr int kProgressWidth = 150;
 
 std::filesystem::path localPath(const QString& path)
@@ -209,7 +194,7 @@ MainFrame::MainFrame(Services services)
         m_liveNotifier = std::make_unique<QSocketNotifier>(m_live->fd(), QSocketNotifier::Read);
         connect(m_liveNotifier.get(), &QSocketNotifier::activated, this, [this] { m_live->serve(); });
     }
-    setWindowTitle(text(kTitle));
+    setWindowTitle(text(strings::kProgramTitle));
     setObjectName(QStringLiteral("MainFrame"));
     m_keyNames = new KeyNames(m_services.module, this);
     if (m_root) {
@@ -239,7 +224,7 @@ MainFrame::MainFrame(Services services)
         m_tone = CreateStreamedTone(m_sound);
     }
 
-    m_statusText = new QLabel(text(kIdleText), this);
+    m_statusText = new QLabel(text(strings::kIdleText), this);
     statusBar()->addWidget(m_statusText, 1);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -360,7 +345,8 @@ void MainFrame::SetWaitCursor(bool wait)
 void MainFrame::ReportSaveFailure(const std::u16string& reason)
 {
     ShowError(m_services.module, this,
-              reason.empty() ? text(kUnableToSave) : text(kUnableToSave) + '\n' + QString::fromStdU16String(reason));
+              reason.empty() ? text(strings::kUnableToSave)
+                             : text(strings::kUnableToSave) + '\n' + QString::fromStdU16String(reason));
 }
 
 void MainFrame::ReportSavedElsewhere(const std::u16string& message)
@@ -370,7 +356,7 @@ void MainFrame::ReportSavedElsewhere(const std::u16string& message)
 
 Answer MainFrame::AskYesNoCancel(std::uint32_t textId)
 {
-    switch (ResMessageBox(m_services.module, textId, MB_YESNOCANCEL | MB_ICONQUESTION, kTitle, this)) {
+    switch (ResMessageBox(m_services.module, textId, MB_YESNOCANCEL | MB_ICONQUESTION, strings::kProgramTitle, this)) {
     case IDYES:
         return Answer::Yes;
     case IDNO:
@@ -680,7 +666,7 @@ void MainFrame::refreshCommandStates()
     }
     m_previewPageText->setText(
         frameState.previewOpen
-            ? platform::ui::qtext(FormatResText(m_services.module, kPageText,
+            ? platform::ui::qtext(FormatResText(m_services.module, strings::kPreviewPageText,
                                                 {platform::ui::text16(QString::number(frameState.previewPage + 1)),
                                                  platform::ui::text16(QString::number(frameState.previewPages))}))
             : QString());
@@ -719,8 +705,8 @@ void MainFrame::refreshStatus()
     platform::com::Bstr eventName;
     const std::u16string shooter = m_data.GetShooterName(shooterName) ? text16(shooterName) : std::u16string();
     const std::u16string event = m_data.GetEventShortName(eventName) ? text16(eventName) : std::u16string();
-    const std::u16string untitled(m_services.module.LoadString(kUntitled));
-    const std::u16string title(m_services.module.LoadString(kTitle));
+    const std::u16string untitled(m_services.module.LoadString(strings::kUntitled));
+    const std::u16string title(m_services.module.LoadString(strings::kProgramTitle));
     // The practice's own strong signals, or the calibration dialog's while it runs.
     const std::int64_t lastSignal = std::max<std::int64_t>(m_lastDataTick, m_practice.LastStrongSignal());
     const auto since = m_services.clock.steadyNow() - std::chrono::milliseconds(lastSignal);
@@ -817,7 +803,7 @@ bool MainFrame::BeginProgress(std::uint32_t textId)
 void MainFrame::EndProgress()
 {
     delete m_progress;
-    showStatusText(text(kIdleText));
+    showStatusText(text(strings::kIdleText));
 }
 
 bool MainFrame::GetDevice(ITalvoDevice** device)
@@ -985,9 +971,9 @@ QString MainFrame::loadFailure(const std::filesystem::path& path) const
     if (reason.isEmpty()) {
         // The document names only damaged contents; say why a file could not be read at all.
         const auto start = platform::fs::readFileStart(path, 1);
-        reason = start ? text(kNotAPractice) : QString::fromStdString(start.error().detail);
+        reason = start ? text(strings::kNotAPractice) : QString::fromStdString(start.error().detail);
     }
-    return text(kUnableToLoad) + QLatin1Char('\n') + reason;
+    return text(strings::kUnableToLoad) + QLatin1Char('\n') + reason;
 }
 
 void MainFrame::reportOpenFailure(const std::filesystem::path& path)
@@ -1021,7 +1007,7 @@ void MainFrame::onOpenModel(cmd::Id)
 {
     platform::com::Bstr eventName;
     platform::com::Bstr modelShooter;
-    CatalogChoice choice{text(kOpenModel), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
+    CatalogChoice choice{text(strings::kOpenModelCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
     if (m_data.GetEventName(eventName)) {
         choice.eventFilter = text16(eventName);
         choice.event = choice.eventFilter;
@@ -1044,8 +1030,9 @@ void MainFrame::onHideShot(cmd::Id)
     }
     const bool isHidden = hidden == VARIANT_TRUE;
     const UINT reading = m_services.module.m_bRTL ? MB_RTLREADING : 0;
-    if (ShowMessageBox(m_services.module, this, text(isHidden ? kRestoreShotQuestion : kHideShotQuestion), text(kTitle),
-                       MB_YESNO | MB_ICONQUESTION | reading) == IDYES) {
+    if (ShowMessageBox(m_services.module, this,
+                       text(isHidden ? strings::kRestoreShotQuestion : strings::kHideShotQuestion),
+                       text(strings::kProgramTitle), MB_YESNO | MB_ICONQUESTION | reading) == IDYES) {
         (void)m_data.SetShotHidden(shot.get(), !isHidden); // always succeeds
     }
 }
@@ -1064,7 +1051,7 @@ void MainFrame::onOpen(cmd::Id)
 {
     platform::com::Bstr eventName;
     platform::com::Bstr shooterName;
-    CatalogChoice choice{text(kOpenCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
+    CatalogChoice choice{text(strings::kOpenCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
     if (m_data.GetEventName(eventName)) {
         choice.event = text16(eventName);
     }
@@ -1078,7 +1065,7 @@ void MainFrame::onOpen(cmd::Id)
 
 void MainFrame::onSendToFolder(cmd::Id)
 {
-    const auto folder = m_services.dialogs.chooseFolder(this, text(kChooseFolder));
+    const auto folder = m_services.dialogs.chooseFolder(this, text(strings::kChooseFolder));
     if (!folder || !m_data.IsValid()) {
         return;
     }
@@ -1102,15 +1089,15 @@ void MainFrame::onSendMail(cmd::Id)
     const auto [program, arguments] = programAndArguments(MailArguments(platform::com::utf16ToUtf8(file.view())));
     const int exitCode = QProcess::execute(program, arguments);
     if (MailResultMessage(exitCode)) {
-        ShowError(m_services.module, this, text(kMailFailed));
+        ShowError(m_services.module, this, text(strings::kMailFailed));
     }
 }
 
 void MainFrame::onDeleteShots(cmd::Id id)
 {
     const bool sightingOnly = id == cmd::DeleteSightingShots;
-    if (ResMessageBox(m_services.module, sightingOnly ? kDeleteSighting : kDeleteAll, MB_YESNO | MB_ICONERROR, kTitle,
-                      this) != IDYES) {
+    if (ResMessageBox(m_services.module, sightingOnly ? strings::kDeleteSightingQuestion : strings::kDeleteAllQuestion,
+                      MB_YESNO | MB_ICONERROR, strings::kProgramTitle, this) != IDYES) {
         return;
     }
     if (sightingOnly) {
@@ -1193,7 +1180,7 @@ void MainFrame::onOptions(cmd::Id)
         ApplyOptionsToDevice(*device, m_services.options, *changed, static_cast<std::int32_t>(m_data.GetEventCode()));
     }
     showStatusText(platform::ui::qtext(PiezoRejectIntervalText(
-        m_services.options.piezoRejectInterval, m_services.module.LoadString(kPiezoRejectIntervalText))));
+        m_services.options.piezoRejectInterval, m_services.module.LoadString(strings::kPiezoRejectIntervalText))));
     saveOptions();
 }
 
@@ -1261,7 +1248,7 @@ void MainFrame::onLanguage(LCID locale)
     }
     const bool wasRightToLeft = m_services.module.m_bRTL;
     if (!m_services.module.SwitchLanguage(locale, m_services.environment)) {
-        ShowError(m_services.module, this, text(kUnableToSwitch));
+        ShowError(m_services.module, this, text(strings::kUnableToSwitch));
         return;
     }
     useQtTexts();
@@ -1270,7 +1257,7 @@ void MainFrame::onLanguage(LCID locale)
     refreshCommandStates();
     applyExpertVisibility();
     deliverHint(1);
-    showStatusText(text(kIdleText));
+    showStatusText(text(strings::kIdleText));
     if (wasRightToLeft != m_services.module.m_bRTL) {
         applyMirroredLayout();
     }

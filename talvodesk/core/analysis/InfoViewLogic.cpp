@@ -7,6 +7,7 @@
 #include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IAiming.h"
 #include "interfaces/talvodata/IAimingAttr.h"
@@ -25,9 +26,6 @@ using platform::com::Bstr;
 using platform::com::ComPtr;
 
 namespace {
-
-constexpr std::uint32_t kMillimetresFormat = 61224;
-constexpr std::uint32_t kSecondsFormat = 61229;
 
 /// A target's settings for a fill; its aimings are added between begin and end.
 void beginTarget(ITarget& target, IEventParams* event, const COptions& options, bool selectable)
@@ -225,8 +223,8 @@ void InfoViewLogic::WritePage()
 {
     const PageElements::Batch batch(m_page);
     InfoPageFormats formats;
-    formats.millimetres = m_module.LoadString(kMillimetresFormat);
-    formats.seconds = m_module.LoadString(kSecondsFormat);
+    formats.millimetres = m_module.LoadString(strings::kMillimetresFormat);
+    formats.seconds = m_module.LoadString(strings::kSecondsFormat);
     formats.locale = m_module.m_lcid;
     formats.centreGroup = document() && document()->CentreGroup();
     Bstr comments;

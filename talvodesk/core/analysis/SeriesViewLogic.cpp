@@ -6,6 +6,7 @@
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvoboard/ITarget.h"
 #include "interfaces/talvodata/IAimingAttr.h"
@@ -146,14 +147,15 @@ LONG SeriesViewLogic::lineHeight() const
 void SeriesViewLogic::LoadStrings()
 {
     for (std::size_t column = 0; column < m_headers.size(); ++column) {
-        m_headers[column] = column == ColumnBreachFromAap
-                                ? std::u16string()
-                                : m_services.loadString(kSeriesHeaderTexts + static_cast<std::uint32_t>(column));
+        m_headers[column] =
+            column == ColumnBreachFromAap
+                ? std::u16string()
+                : m_services.loadString(strings::kSeriesHeaderTexts + static_cast<std::uint32_t>(column));
     }
-    m_missed = m_services.loadString(kSeriesMissedText);
-    m_titleFormat = m_services.loadString(kSeriesGroupTitleText);
-    m_sighting = m_services.loadString(kSeriesSightingText);
-    m_match = m_services.loadString(kSeriesMatchText);
+    m_missed = m_services.loadString(strings::kSeriesMissedText);
+    m_titleFormat = m_services.loadString(strings::kSeriesGroupTitleText);
+    m_sighting = m_services.loadString(strings::kSeriesSightingText);
+    m_match = m_services.loadString(strings::kSeriesMatchText);
 }
 
 void SeriesViewLogic::SetRightToLeft(bool rightToLeft)

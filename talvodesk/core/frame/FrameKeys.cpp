@@ -1,6 +1,7 @@
 #include "talvodesk/core/frame/FrameKeys.h"
 
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 namespace talvodesk {
 
@@ -28,7 +29,7 @@ void StepPiezoRejectInterval(float step, PracticeDevice& device, FrameKeyTargets
     }
     options.piezoRejectInterval = seconds;
     device.SetPiezoRejectInterval(seconds);
-    frame.SetStatusText(PiezoRejectIntervalText(seconds, frame.LoadString(kPiezoRejectIntervalText)));
+    frame.SetStatusText(PiezoRejectIntervalText(seconds, frame.LoadString(strings::kPiezoRejectIntervalText)));
 }
 
 bool TraceViewRules(const KeyDown& key, FrameKeyTargets& frame, COptions& options)

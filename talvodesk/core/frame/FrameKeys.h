@@ -56,9 +56,6 @@ public:
 /// Numpad + and - change the option PiezoRejectInterval by a tenth (never below 0) and pass the key on.
 bool PreTranslateKey(const KeyDown& key, FrameKeyTargets& frame, COptions& options);
 
-/// The string-table number of the status text that shows PiezoRejectInterval ("PiezoRejectInterval = %3.1f").
-inline constexpr std::uint32_t kPiezoRejectIntervalText = 37001;
-
 /// The status text with the interval in it, the number written with ".".
 std::u16string PiezoRejectIntervalText(float seconds, std::u16string_view format);
 

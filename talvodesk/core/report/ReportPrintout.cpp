@@ -6,7 +6,9 @@
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/OptionTemplate.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IAimingAttr.h"
 #include "interfaces/talvodata/ITargetParams.h"
@@ -26,22 +28,18 @@ using platform::gfx::Rect;
 
 namespace {
 
-constexpr std::uint32_t kUntitled = 32816;
-constexpr std::uint32_t kFontFace = 61223;
-constexpr std::uint32_t kShotNumber = 61230;
-constexpr std::uint32_t kReportTitle = 37000;
 constexpr LONG kTargetPoints = 200;
 constexpr LONG kBiathlonTargetPoints = 300;
 
 ReportHeaderTexts headerTexts(const ReportRequest& request)
 {
     ReportHeaderTexts texts;
-    texts.title = std::u16string(request.module.LoadString(kReportTitle));
+    texts.title = std::u16string(request.module.LoadString(strings::kReportTitle));
     platform::com::Bstr shooter;
     if (request.data.GetShooterName(shooter) && !shooter.view().empty()) {
         texts.shooter = std::u16string(shooter.view());
     } else {
-        texts.shooter = std::u16string(request.module.LoadString(kUntitled));
+        texts.shooter = std::u16string(request.module.LoadString(strings::kUntitled));
     }
     ComPtr<IShotCollection> match;
     LONG matchCount = 0;
@@ -255,7 +253,7 @@ bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Print
     if (!printout.empty()) {
         return true;
     }
-    fonts = MakeReportFonts(request.module.LoadString(kFontFace), request.page.dpi.y);
+    fonts = MakeReportFonts(request.module.LoadString(strings::kFontFace), request.page.dpi.y);
     ReportBuilder builder(request.printer, request.page, request.margins, fonts, headerTexts(request), printout);
     builder.begin();
 
@@ -298,7 +296,7 @@ bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Print
 
 bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& fonts, Printout& printout)
 {
-    fonts = MakeReportFonts(request.module.LoadString(kFontFace), request.page.dpi.y);
+    fonts = MakeReportFonts(request.module.LoadString(strings::kFontFace), request.page.dpi.y);
     ComPtr<IAiming> aiming;
     ComPtr<IAimingAttr> attributes;
     VARIANT_BOOL isMatch = VARIANT_TRUE;
@@ -320,7 +318,7 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
         }
     }
     std::u16string extra;
-    if (const auto segments = ParseOptionTemplate(request.module.LoadString(kShotNumber))) {
+    if (const auto segments = ParseOptionTemplate(request.module.LoadString(strings::kShotNumber))) {
         for (const TemplateSegment& segment : *segments) {
             if (const auto* literal = std::get_if<std::u16string>(&segment)) {
                 extra += *literal;
