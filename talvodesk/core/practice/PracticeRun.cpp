@@ -18,7 +18,6 @@ using platform::com::ComPtr;
 
 namespace {
 
-constexpr long kSeriesTimedCode = 5;
 constexpr long kStrongSignal = 100;
 /// A trigger channel whose readings span no more than this over the aiming is not worth keeping.
 constexpr long kFlatTriggerSpan = 5;
@@ -133,7 +132,7 @@ void PracticeRun::StartAiming(IAiming* aiming)
         if (code == kBiathlonEventCode) {
             SemaphoreOff();
             (void)attributes->put_SubTarget(m_subTarget);
-        } else if (code == kSeriesTimedCode) {
+        } else if (code == kTimedSeriesEventCode) {
             (void)attributes->put_StartTime(m_seriesStartTime);
             (void)attributes->put_EnterTime(m_seriesStartTime);
         }

@@ -520,7 +520,7 @@ void TraceViewLogic::RefreshTimeCounter()
         return;
     }
     const long code = document()->GetEventCode();
-    if (documentValid() && code >= 4 && code <= 6) {
+    if (documentValid() && IsRangeEvent(code) && !IsSeriesEvent(code)) {
         return;
     }
     std::u16string text;
