@@ -34,6 +34,7 @@
 #include "talvodesk/views/TimeIntervalsView.h"
 #include "talvodesk/views/TimeShiftView.h"
 #include "talvodesk/views/TraceView.h"
+#include "talvodesk/views/VirtualKey.h"
 
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/Bstr.h"
@@ -104,31 +105,6 @@ bool isTextEntry(const QWidget* widget)
     }
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
-}
-
-/// The key as the frame's rules name it: letters, digits, Enter, Escape and the keypad's digits, + and -; 0 for
-/// any other key.
-KeyDown keyDownOf(const QKeyEvent& key)
-{
-    const int code = key.key();
-    const bool keypad = (key.modifiers() & Qt::KeypadModifier) != 0;
-    std::uint32_t virtualKey = 0;
-    if (code >= Qt::Key_0 && code <= Qt::Key_9) {
-        virtualKey = static_cast<std::uint32_t>(keypad ? kKeyNumpad0 + (code - Qt::Key_0) : code);
-    } else if (code >= Qt::Key_A && code <= Qt::Key_Z) {
-        virtualKey = static_cast<std::uint32_t>(code);
-    } else if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-        virtualKey = kKeyEnter;
-    } else if (code == Qt::Key_Escape) {
-        virtualKey = kKeyEscape;
-    } else if (keypad && code == Qt::Key_Plus) {
-        virtualKey = kKeyAdd;
-    } else if (keypad && code == Qt::Key_Minus) {
-        virtualKey = kKeySubtract;
-    } else {
-        virtualKey = NavigationVirtualKey(code);
-    }
-    return {virtualKey, (key.modifiers() & Qt::ControlModifier) != 0};
 }
 
 constexpr cmd::Id kCheckable[] = {
@@ -1550,7 +1526,8 @@ bool MainFrame::preTranslateKey(QObject* receiver, const QKeyEvent& key)
     if (receiver != first || first->window() != this) {
         return false;
     }
-    return PreTranslateKey(keyDownOf(key), *this, m_services.options);
+    return PreTranslateKey(KeyDown{VirtualKeyOf(key), (key.modifiers() & Qt::ControlModifier) != 0}, *this,
+                           m_services.options);
 }
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #include "talvodesk/core/frame/FrameKeys.h"
 
+#include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/options/ViewStrings.h"
 
@@ -13,8 +14,8 @@ constexpr float kPiezoStep = 0.1F;
 int ZoomOfDigit(std::uint32_t key)
 {
     int digit = -1;
-    if (key >= '0' && key <= '9') {
-        digit = static_cast<int>(key - '0');
+    if (key >= kKeyDigit0 && key <= kKeyDigit0 + 9) {
+        digit = static_cast<int>(key - kKeyDigit0);
     } else if (key >= kKeyNumpad0 && key <= kKeyNumpad0 + 9) {
         digit = static_cast<int>(key - kKeyNumpad0);
     }
@@ -40,7 +41,7 @@ bool TraceViewRules(const KeyDown& key, FrameKeyTargets& frame, COptions& option
         return true;
     }
     if (device && key.virtualKey == kKeyEnter) {
-        frame.SendCommand(kCommandResetTraceTarget);
+        frame.SendCommand(cmd::ResetTraceTarget);
         return true;
     }
     if (device && (key.virtualKey == kKeyAdd || key.virtualKey == kKeySubtract)) {
@@ -60,11 +61,11 @@ bool PreTranslateKey(const KeyDown& key, FrameKeyTargets& frame, COptions& optio
 {
     if (key.virtualKey == kKeyEscape) {
         if (frame.HasPrintPreview()) {
-            frame.PostCommand(kCommandClosePrintPreview);
+            frame.PostCommand(cmd::PreviewClose);
             return true;
         }
         if (frame.IsFullScreen()) {
-            frame.PostCommand(kCommandFullScreen);
+            frame.PostCommand(cmd::FullScreen);
             return true;
         }
     }

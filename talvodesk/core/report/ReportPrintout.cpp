@@ -3,6 +3,7 @@
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"
+#include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/OptionTemplate.h"
 #include "talvodesk/core/options/Options.h"
@@ -217,14 +218,16 @@ void addChartSections(const ReportRequest& request, ReportBuilder& builder)
     struct Section {
         bool on;
         ReportChart chart;
+        /// The text of the graph's view command names its section.
         std::uint32_t caption;
     };
     const Section candidates[] = {
-        {options.printCoordination != 0, ReportChart::Coordination, 32791},
-        {options.printShift != 0 && !biathlon, ReportChart::TimeShift, 32792},
-        {options.printSpeed != 0, ReportChart::Speed, 32793},
-        {options.printIntervals != 0 && request.data.HasOrderedShotTimes(), ReportChart::TimeIntervals, 32794},
-        {options.printProbability != 0 && !biathlon, ReportChart::ProbabilityUpper, 32795},
+        {options.printCoordination != 0, ReportChart::Coordination, cmd::ViewCoordination},
+        {options.printShift != 0 && !biathlon, ReportChart::TimeShift, cmd::ViewShift},
+        {options.printSpeed != 0, ReportChart::Speed, cmd::ViewSpeed},
+        {options.printIntervals != 0 && request.data.HasOrderedShotTimes(), ReportChart::TimeIntervals,
+         cmd::ViewIntervals},
+        {options.printProbability != 0 && !biathlon, ReportChart::ProbabilityUpper, cmd::ViewProbability},
     };
     std::vector<ReportChartSection> sections;
     for (const Section& candidate : candidates) {
