@@ -53,9 +53,15 @@ ReportHeaderTexts headerTexts(const ReportRequest& request)
     return texts;
 }
 
+/// How a target picture marks its shots; the report's own pictures show match shots without traces.
+struct PictureMarks {
+    bool trace = false;
+    bool match = true;
+};
+
 /// The face with `shots` as a recorded picture over `rect`.
 bool addTargetPictureCell(const ReportRequest& request, PrintoutPage& page, IShotCollection& shots, const Rect& rect,
-                          LONG subTarget, float halfX, float halfY, bool displayTrace, bool match)
+                          LONG subTarget, float halfX, float halfY, PictureMarks marks = {})
 {
     LONG count = 0;
     if (FAILED(shots.get_Count(&count)) || count == 0 || rect.width() < 1) {
@@ -74,7 +80,7 @@ bool addTargetPictureCell(const ReportRequest& request, PrintoutPage& page, ISho
         }
     }
     auto picture = request.pictures.Draw(
-        {*event, aimings, {rect.width(), rect.height()}, subTarget, halfX, halfY, displayTrace, match});
+        {*event, aimings, {rect.width(), rect.height()}, subTarget, halfX, halfY, marks.trace, marks.match});
     if (!picture) {
         return false;
     }
@@ -106,7 +112,7 @@ bool addTargetSection(const ReportRequest& request, ReportBuilder& builder, ISho
         const Rect rect{layout.left, layout.top, layout.left + MulDiv(kTargetPoints, dpi.x, 72),
                         layout.top + MulDiv(kTargetPoints, dpi.y, 72)};
         block = {rect.width(), rect.height()};
-        return addTargetPictureCell(request, builder.page(), match, rect, 1, halfX, halfY, false, true);
+        return addTargetPictureCell(request, builder.page(), match, rect, 1, halfX, halfY);
     }
     ComPtr<IEventParams> event;
     ComPtr<ITargetParams> face;
@@ -141,7 +147,7 @@ bool addTargetSection(const ReportRequest& request, ReportBuilder& builder, ISho
             offset += builder.units().gapY;
         }
         const Rect rect{layout.left, layout.top + offset, layout.left + width, layout.top + offset + height};
-        if (!addTargetPictureCell(request, builder.page(), *shots, rect, subTarget, halfX, halfY, false, true)) {
+        if (!addTargetPictureCell(request, builder.page(), *shots, rect, subTarget, halfX, halfY)) {
             return false;
         }
         offset += height;
@@ -186,7 +192,7 @@ bool addSeriePicture(const ReportRequest& request, ReportBuilder& builder, const
         return true;
     }
     return addTargetPictureCell(request, builder.page(), *shots, rect, aimingSubTarget(request.data, first), halfX,
-                                halfY, false, true);
+                                halfY);
 }
 
 bool addSeries(const ReportRequest& request, ReportBuilder& builder, float halfX, float halfY)
@@ -340,7 +346,8 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
     const ComPtr<IShotCollection> single = request.newShots(event);
     if (!single || FAILED(single->Add(&shot)) ||
         !addTargetPictureCell(request, builder.page(), *single,
-                              {layout.left, layout.top, layout.left + side, layout.top + side}, 1, 0, 0, true, match)) {
+                              {layout.left, layout.top, layout.left + side, layout.top + side}, 1, 0, 0,
+                              {.trace = true, .match = match})) {
         printout.clear();
         return false;
     }
