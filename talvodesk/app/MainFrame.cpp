@@ -936,7 +936,7 @@ bool MainFrame::openFile(const std::filesystem::path& path)
     }
     FocusSeriesView();
     if (!m_services.options.advancedMode) {
-        m_data.SetShowSightings(sightingShots() > 0, true);
+        m_data.SetShowSightings(sightingShots() > 0, /*notify=*/true);
     }
     return true;
 }
@@ -1208,7 +1208,7 @@ void MainFrame::applyExpertMode()
         m_shotListMode = true;
         m_seriesView->logic().SetShotListMode(true);
         if (m_data.IsValid()) {
-            m_data.SetShowSightings(sightingShots() > 0, true);
+            m_data.SetShowSightings(sightingShots() > 0, /*notify=*/true);
         }
         if (isExpertView(m_currentView)) {
             switchToView(cmd::ViewInfo);
@@ -1253,7 +1253,7 @@ void MainFrame::applyMirroredLayout()
     // the application's direction.
     const bool rightToLeft = m_services.module.m_bRTL;
     QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    ApplyRTLLayout(this, rightToLeft, true);
+    ApplyRTLLayout(this, rightToLeft, /*redraw=*/true);
 }
 
 void MainFrame::onFullScreen(cmd::Id)

@@ -212,7 +212,7 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
     if (m_matchMode) {
         ++m_autoSaveCounter;
     } else {
-        data.SetShowSightings(true, true);
+        data.SetShowSightings(/*show=*/true, /*notify=*/true);
     }
     (void)data.SetCurrentShot(shot.get());
     if (m_services.options.autoReplay != 0) {

@@ -243,7 +243,7 @@ void TraceViewLogic::onPracticeStart(const HintPayload&)
     m_previousBeat = m_lastBeat = 0;
     m_triggerMax = m_triggerScale = 0;
     m_liveShot.reset();
-    m_host.setPulseFlags(false, false);
+    m_host.setPulseFlags(/*pulse=*/false, /*trigger=*/false);
     if (m_host.devicePresent()) {
         bool pulse = false;
         bool trigger = false;
