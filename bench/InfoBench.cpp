@@ -64,7 +64,7 @@ void summaryOfBothSides(benchmark::State& state)
     talvodesk::CTalvoData& data = practice().data;
     talvodesk::InfoSummary summary;
     for (auto _ : state) {
-        talvodesk::ComputeSummary(data, summary, true, true);
+        talvodesk::ComputeSummary(data, summary, {.document = true, .model = true});
         benchmark::DoNotOptimize(summary.sides[1].aimingStability);
     }
     if (summary.sides[0].hitCount != kShots || summary.sides[1].hitCount != kShots) {
@@ -101,7 +101,7 @@ private:
 void pageWrittenFromTheSummary(benchmark::State& state)
 {
     ShownPage page(practice().data);
-    page.logic().Fill(true, true);
+    page.logic().Fill({.document = true, .model = true});
     for (auto _ : state) {
         page.logic().WritePage();
     }
@@ -116,7 +116,7 @@ void wholeFill(benchmark::State& state)
     Practice shown(shots);
     ShownPage page(shown.data);
     for (auto _ : state) {
-        page.logic().Fill(true, true);
+        page.logic().Fill({.document = true, .model = true});
     }
     state.counters["shots"] = shots;
     state.SetLabel("summary and page of both sides: linear in the shots");

@@ -1,6 +1,7 @@
 #include "talvodesk/app/AboutDialog.h"
 
 #include "talvodesk/app/ResText.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/TextFormat.h"
 
 #include <QDialogButtonBox>
@@ -10,14 +11,6 @@
 
 namespace talvodesk {
 
-namespace {
-
-constexpr std::uint32_t kAboutTitle = 36010;
-constexpr std::uint32_t kVersionText = 36011;
-constexpr std::uint32_t kWarningText = 36012;
-
-} // namespace
-
 QString ProgramVersion()
 {
     return QStringLiteral("1.0");
@@ -25,15 +18,16 @@ QString ProgramVersion()
 
 AboutDialog::AboutDialog(const CTalvoAppModule& module, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(ResText(module, kAboutTitle));
+    setWindowTitle(ResText(module, strings::kAboutTitle));
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(
-        platform::ui::qtext(FormatResText(module, kVersionText, {platform::ui::text16(ProgramVersion())})), this);
+        platform::ui::qtext(FormatResText(module, strings::kAboutVersion, {platform::ui::text16(ProgramVersion())})),
+        this);
     text->setObjectName(QStringLiteral("VersionText"));
     layout->addWidget(text);
-    layout->addWidget(new QLabel(ResText(module, kWarningText), this));
+    layout->addWidget(new QLabel(ResText(module, strings::kAboutWarning), this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(ResText(module, kOkText));
+    buttons->button(QDialogButtonBox::Ok)->setText(ResText(module, strings::kOkText));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     if (parent) {

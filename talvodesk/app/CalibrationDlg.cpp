@@ -5,6 +5,9 @@
 #include "talvodesk/app/SensingBar.h"
 #include "talvodesk/app/internal/DialogParts.h"
 #include "talvodesk/core/document/TalvoData.h"
+#include "talvodesk/core/frame/CommandIds.h"
+#include "talvodesk/core/frame/CommandTable.h"
+#include "talvodesk/core/options/DialogStrings.h"
 
 #include "interfaces/talvodata/IAimingCollection.h"
 #include "platform/gfx/DrawContextQt.h"
@@ -35,15 +38,6 @@ constexpr int kPollMs = 100;
 constexpr int kAreaMinimum = 200;
 constexpr long kFiftyHertz = 1;
 constexpr long kSixtyHertz = 2;
-constexpr std::uint32_t kTitleText = 36020;
-constexpr std::uint32_t kAdjustText = 36021;
-constexpr std::uint32_t kUsbOpticalText = 36022;
-constexpr std::uint32_t kImageSensorText = 36023;
-constexpr std::uint32_t kUltraSensitiveText = 36024;
-constexpr std::uint32_t kFilterForeignText = 36025;
-constexpr std::uint32_t kPreviewText = 36026;
-constexpr std::uint32_t kFiftyHertzText = 36027;
-constexpr std::uint32_t kSixtyHertzText = 36028;
 
 /// The frame in which the calibration target is drawn: off screen first, then copied to the window.
 class TargetArea final : public QWidget {
@@ -90,9 +84,9 @@ CCalibrationDlg::CCalibrationDlg(const CalibrationRequest& request, QWidget* par
     : QDialog(parent), m_state(request.device, servicesOf(request)), m_settingsRoot(request.settingsRoot)
 {
     const CTalvoAppModule& module = ModuleOrEnglish(request.module);
-    setWindowTitle(ResText(module, kTitleText));
+    setWindowTitle(ResText(module, strings::kCalibrationTitle));
     setSizeGripEnabled(true);
-    m_instructions = named(new QLabel(ResText(module, kAdjustText), this), 1014);
+    m_instructions = named(new QLabel(ResText(module, strings::kCalibrationAdjust), this), 1014);
     m_instructions->setWordWrap(true);
     m_signal = named(new SensingBar(this), 1012);
     m_signal->setMinimumWidth(fontMetrics().averageCharWidth() * 2);
@@ -132,11 +126,13 @@ CCalibrationDlg::CCalibrationDlg(const CalibrationRequest& request, QWidget* par
     m_triggerLevel = named(new QProgressBar(m_imageSensorControls), 1107);
     m_triggerLevel->setRange(kPiezoMinimum, kPiezoMaximum);
     m_triggerLevel->setTextVisible(false);
-    m_ultraSensitive = named(new QCheckBox(ResText(module, kUltraSensitiveText), m_imageSensorControls), 1106);
-    m_filterForeignShots = named(new QCheckBox(ResText(module, kFilterForeignText), m_imageSensorControls), 1096);
-    m_preview = named(new QCheckBox(ResText(module, kPreviewText), m_imageSensorControls), 1099);
-    m_fifty = named(new QRadioButton(ResText(module, kFiftyHertzText), m_imageSensorControls), 1108);
-    m_sixty = named(new QRadioButton(ResText(module, kSixtyHertzText), m_imageSensorControls), 1109);
+    m_ultraSensitive =
+        named(new QCheckBox(ResText(module, strings::kCalibrationUltraSensitive), m_imageSensorControls), 1106);
+    m_filterForeignShots =
+        named(new QCheckBox(ResText(module, strings::kCalibrationFilterForeign), m_imageSensorControls), 1096);
+    m_preview = named(new QCheckBox(ResText(module, strings::kCalibrationPreview), m_imageSensorControls), 1099);
+    m_fifty = named(new QRadioButton(ResText(module, strings::kCalibrationFiftyHertz), m_imageSensorControls), 1108);
+    m_sixty = named(new QRadioButton(ResText(module, strings::kCalibrationSixtyHertz), m_imageSensorControls), 1109);
     auto* imageLayout = new QVBoxLayout(m_imageSensorControls);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* control : std::initializer_list<QWidget*>{m_triggerLevel, m_ultraSensitive, m_filterForeignShots,
@@ -146,7 +142,7 @@ CCalibrationDlg::CCalibrationDlg(const CalibrationRequest& request, QWidget* par
     m_imageSensorControls->hide();
     layout->addWidget(m_imageSensorControls);
 
-    auto* close = named(new QPushButton(ResText(module, kCloseText), this), 1);
+    auto* close = named(new QPushButton(ResText(module, FindCommand(cmd::PreviewClose)->text), this), 1);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
@@ -163,10 +159,10 @@ CCalibrationDlg::CCalibrationDlg(const CalibrationRequest& request, QWidget* par
     connect(m_pollTimer, &QTimer::timeout, this, [this] { m_state.OnPollTimer(); });
 
     if (m_state.DrawingVariant() == CalibrationVariant::ImageSensor) {
-        m_instructions->setText(ResText(module, kImageSensorText));
+        m_instructions->setText(ResText(module, strings::kCalibrationImageSensor));
         setUpImageSensor(request.data, controls);
     } else if (m_state.DrawingVariant() == CalibrationVariant::UsbOptical) {
-        m_instructions->setText(ResText(module, kUsbOpticalText));
+        m_instructions->setText(ResText(module, strings::kCalibrationUsbOptical));
     }
 
     adjustSize();

@@ -5,6 +5,8 @@
 #include "platform/shell/Computer.h"
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/internal/DialogParts.h"
+#include "talvodesk/core/options/DialogStrings.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/program/ShellItems.h"
 
 #include <QHBoxLayout>
@@ -23,7 +25,6 @@ using platform::com::ComPtr;
 namespace {
 
 constexpr std::u16string_view kRectValue = u"WindowRectOpen";
-constexpr std::uint32_t kOpenText = 61220;
 constexpr std::size_t kTreeNameLength = 520;
 constexpr std::size_t kPathLength = 32768;
 constexpr FOLDERSETTINGS kStartSettings{FVM_SMALLICON, 0xC1};
@@ -56,7 +57,8 @@ LPCITEMIDLIST listAt(const std::vector<std::uint8_t>& block, std::size_t offset)
 CCatalogDlg::CCatalogDlg(QWidget* parent, const CTalvoAppModule* module)
     : QDialog(parent), m_tree(new QTreeWidget(this)), m_viewArea(new QWidget(this)),
       m_viewLayout(new QVBoxLayout(m_viewArea)), m_placeholder(new QFrame(m_viewArea)),
-      m_open(new QPushButton(ResText(ModuleOrEnglish(module), kOpenText), this)), m_folderSettings(kStartSettings)
+      m_open(new QPushButton(ResText(ModuleOrEnglish(module), strings::kOpenCaption), this)),
+      m_folderSettings(kStartSettings)
 {
     setWindowTitle(m_open->text());
     setSizeGripEnabled(true);
@@ -68,7 +70,7 @@ CCatalogDlg::CCatalogDlg(QWidget* parent, const CTalvoAppModule* module)
     auto* panes = new QHBoxLayout;
     panes->addWidget(m_tree, 149);
     panes->addWidget(m_viewArea, 185);
-    auto* cancel = new QPushButton(ResText(ModuleOrEnglish(module), kCancelText), this);
+    auto* cancel = new QPushButton(ResText(ModuleOrEnglish(module), strings::kCancelText), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_open);

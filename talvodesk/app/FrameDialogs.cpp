@@ -14,6 +14,7 @@
 #include "talvodesk/core/frame/FrameCommands.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/program/ShellItems.h"
 
 #include "platform/com/Bstr.h"
@@ -30,12 +31,6 @@
 
 namespace talvodesk {
 
-namespace {
-
-constexpr std::uint32_t kPracticesFilter = 36137;
-
-} // namespace
-
 std::optional<std::filesystem::path> FrameDialogs::openPractice(QWidget* owner, const QString& caption,
                                                                 const QString& filter)
 {
@@ -48,7 +43,7 @@ std::optional<std::filesystem::path> FrameDialogs::openFromCatalog(QWidget* owne
     platform::com::ComPtr<platform::shell::IShellFolder> root;
     platform::shell::ItemIdPtr rootList;
     if (!FindCatalogRoot(root, rootList)) {
-        return openPractice(owner, choice.caption, ResText(ModuleOrEnglish(choice.module), kPracticesFilter));
+        return openPractice(owner, choice.caption, ResText(ModuleOrEnglish(choice.module), strings::kPracticesFilter));
     }
     CCatalogDlg dialog(owner, choice.module);
     dialog.SetCaption(choice.caption);

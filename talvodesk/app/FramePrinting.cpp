@@ -5,6 +5,7 @@
 #include "talvodesk/app/internal/DialogParts.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/report/PrintFile.h"
 #include "talvodesk/views/PrintJob.h"
 #include "talvodesk/views/PrintPreviewPane.h"
@@ -15,13 +16,6 @@
 #include <QPrinterInfo>
 
 namespace talvodesk {
-
-namespace {
-
-constexpr std::uint32_t kTitle = 128;
-constexpr std::uint32_t kPrintFailed = 32862;
-
-} // namespace
 
 FramePrinting::FramePrinting(Services services)
     : m_services(std::move(services)), m_pictures(m_services.frame),
@@ -38,7 +32,8 @@ FramePrinting::~FramePrinting() = default;
 
 void FramePrinting::reportFailure()
 {
-    ResMessageBox(m_services.module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, m_services.frame);
+    ResMessageBox(m_services.module, strings::kPrintFailed, MB_OK | MB_ICONERROR, strings::kProgramTitle,
+                  m_services.frame);
 }
 
 ReportRequest FramePrinting::request(PrinterMeasure& measure, const PrinterPage& page)

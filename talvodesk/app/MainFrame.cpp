@@ -21,6 +21,7 @@
 #include "talvodesk/core/options/Settings.h"
 #include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
 #include "talvodesk/core/sound/SoundPlayback.h"
 #include "talvodesk/views/CoordinationView.h"
@@ -33,6 +34,7 @@
 #include "talvodesk/views/TimeIntervalsView.h"
 #include "talvodesk/views/TimeShiftView.h"
 #include "talvodesk/views/TraceView.h"
+#include "talvodesk/views/VirtualKey.h"
 
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/Bstr.h"
@@ -79,21 +81,6 @@ namespace talvodesk {
 
 namespace {
 
-constexpr std::uint32_t kTitle = 128;
-constexpr std::uint32_t kUntitled = 32816;
-constexpr std::uint32_t kChooseFolder = 32847;
-constexpr std::uint32_t kDeleteAll = 32850;
-constexpr std::uint32_t kDeleteSighting = 32851;
-constexpr std::uint32_t kUnableToLoad = 32863;
-constexpr std::uint32_t kOpenModel = 61221;
-constexpr std::uint32_t kIdleText = 0xE001;
-constexpr std::uint32_t kUnableToSwitch = 36130;
-constexpr std::uint32_t kRestoreShotQuestion = 36131;
-constexpr std::uint32_t kHideShotQuestion = 36132;
-constexpr std::uint32_t kMailFailed = 36133;
-constexpr std::uint32_t kNotAPractice = 36134;
-constexpr std::uint32_t kPageText = 36140;
-constexpr std::uint32_t kOpenCaption = 61220;
 constexpr int kProgressWidth = 150;
 
 std::filesystem::path localPath(const QString& path)
@@ -118,31 +105,6 @@ bool isTextEntry(const QWidget* widget)
     }
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
-}
-
-/// The key as the frame's rules name it: letters, digits, Enter, Escape and the keypad's digits, + and -; 0 for
-/// any other key.
-KeyDown keyDownOf(const QKeyEvent& key)
-{
-    const int code = key.key();
-    const bool keypad = (key.modifiers() & Qt::KeypadModifier) != 0;
-    std::uint32_t virtualKey = 0;
-    if (code >= Qt::Key_0 && code <= Qt::Key_9) {
-        virtualKey = static_cast<std::uint32_t>(keypad ? kKeyNumpad0 + (code - Qt::Key_0) : code);
-    } else if (code >= Qt::Key_A && code <= Qt::Key_Z) {
-        virtualKey = static_cast<std::uint32_t>(code);
-    } else if (code == Qt::Key_Return || code == Qt::Key_Enter) {
-        virtualKey = kKeyEnter;
-    } else if (code == Qt::Key_Escape) {
-        virtualKey = kKeyEscape;
-    } else if (keypad && code == Qt::Key_Plus) {
-        virtualKey = kKeyAdd;
-    } else if (keypad && code == Qt::Key_Minus) {
-        virtualKey = kKeySubtract;
-    } else {
-        virtualKey = NavigationVirtualKey(code);
-    }
-    return {virtualKey, (key.modifiers() & Qt::ControlModifier) != 0};
 }
 
 constexpr cmd::Id kCheckable[] = {
@@ -208,7 +170,7 @@ MainFrame::MainFrame(Services services)
         m_liveNotifier = std::make_unique<QSocketNotifier>(m_live->fd(), QSocketNotifier::Read);
         connect(m_liveNotifier.get(), &QSocketNotifier::activated, this, [this] { m_live->serve(); });
     }
-    setWindowTitle(text(kTitle));
+    setWindowTitle(text(strings::kProgramTitle));
     setObjectName(QStringLiteral("MainFrame"));
     m_keyNames = new KeyNames(m_services.module, this);
     if (m_root) {
@@ -238,7 +200,7 @@ MainFrame::MainFrame(Services services)
         m_tone = CreateStreamedTone(m_sound);
     }
 
-    m_statusText = new QLabel(text(kIdleText), this);
+    m_statusText = new QLabel(text(strings::kIdleText), this);
     statusBar()->addWidget(m_statusText, 1);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -370,7 +332,7 @@ void MainFrame::ReportSavedElsewhere(const std::u16string& message)
 
 Answer MainFrame::AskYesNoCancel(std::uint32_t textId)
 {
-    switch (ResMessageBox(m_services.module, textId, MB_YESNOCANCEL | MB_ICONQUESTION, kTitle, this)) {
+    switch (ResMessageBox(m_services.module, textId, MB_YESNOCANCEL | MB_ICONQUESTION, strings::kProgramTitle, this)) {
     case IDYES:
         return Answer::Yes;
     case IDNO:
@@ -679,7 +641,7 @@ void MainFrame::refreshCommandStates()
     }
     m_previewPageText->setText(
         frameState.previewOpen
-            ? platform::ui::qtext(FormatResText(m_services.module, kPageText,
+            ? platform::ui::qtext(FormatResText(m_services.module, strings::kPreviewPageText,
                                                 {platform::ui::text16(QString::number(frameState.previewPage + 1)),
                                                  platform::ui::text16(QString::number(frameState.previewPages))}))
             : QString());
@@ -718,8 +680,8 @@ void MainFrame::refreshStatus()
     platform::com::Bstr eventName;
     const std::u16string shooter = m_data.GetShooterName(shooterName) ? text16(shooterName) : std::u16string();
     const std::u16string event = m_data.GetEventShortName(eventName) ? text16(eventName) : std::u16string();
-    const std::u16string untitled(m_services.module.LoadString(kUntitled));
-    const std::u16string title(m_services.module.LoadString(kTitle));
+    const std::u16string untitled(m_services.module.LoadString(strings::kUntitled));
+    const std::u16string title(m_services.module.LoadString(strings::kProgramTitle));
     // The practice's own strong signals, or the calibration dialog's while it runs.
     const std::int64_t lastSignal = std::max<std::int64_t>(m_lastDataTick, m_practice.LastStrongSignal());
     const auto since = m_services.clock.steadyNow() - std::chrono::milliseconds(lastSignal);
@@ -817,7 +779,7 @@ bool MainFrame::BeginProgress(std::uint32_t textId)
 void MainFrame::EndProgress()
 {
     delete m_progress;
-    showStatusText(text(kIdleText));
+    showStatusText(text(strings::kIdleText));
 }
 
 bool MainFrame::GetDevice(ITalvoDevice** device)
@@ -974,7 +936,7 @@ bool MainFrame::openFile(const std::filesystem::path& path)
     }
     FocusSeriesView();
     if (!m_services.options.advancedMode) {
-        m_data.SetShowSightings(sightingShots() > 0, true);
+        m_data.SetShowSightings(sightingShots() > 0, /*notify=*/true);
     }
     return true;
 }
@@ -985,9 +947,9 @@ QString MainFrame::loadFailure(const std::filesystem::path& path) const
     if (reason.isEmpty()) {
         // The document names only damaged contents; say why a file could not be read at all.
         const auto start = platform::fs::readFileStart(path, 1);
-        reason = start ? text(kNotAPractice) : QString::fromStdString(start.error().detail);
+        reason = start ? text(strings::kNotAPractice) : QString::fromStdString(start.error().detail);
     }
-    return text(kUnableToLoad) + QLatin1Char('\n') + reason;
+    return text(strings::kUnableToLoad) + QLatin1Char('\n') + reason;
 }
 
 void MainFrame::reportOpenFailure(const std::filesystem::path& path)
@@ -1021,7 +983,7 @@ void MainFrame::onOpenModel(cmd::Id)
 {
     platform::com::Bstr eventName;
     platform::com::Bstr modelShooter;
-    CatalogChoice choice{text(kOpenModel), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
+    CatalogChoice choice{text(strings::kOpenModelCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
     if (m_data.GetEventName(eventName)) {
         choice.eventFilter = text16(eventName);
         choice.event = choice.eventFilter;
@@ -1044,8 +1006,9 @@ void MainFrame::onHideShot(cmd::Id)
     }
     const bool isHidden = hidden == VARIANT_TRUE;
     const UINT reading = m_services.module.m_bRTL ? MB_RTLREADING : 0;
-    if (ShowMessageBox(m_services.module, this, text(isHidden ? kRestoreShotQuestion : kHideShotQuestion), text(kTitle),
-                       MB_YESNO | MB_ICONQUESTION | reading) == IDYES) {
+    if (ShowMessageBox(m_services.module, this,
+                       text(isHidden ? strings::kRestoreShotQuestion : strings::kHideShotQuestion),
+                       text(strings::kProgramTitle), MB_YESNO | MB_ICONQUESTION | reading) == IDYES) {
         (void)m_data.SetShotHidden(shot.get(), !isHidden); // always succeeds
     }
 }
@@ -1064,7 +1027,7 @@ void MainFrame::onOpen(cmd::Id)
 {
     platform::com::Bstr eventName;
     platform::com::Bstr shooterName;
-    CatalogChoice choice{text(kOpenCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
+    CatalogChoice choice{text(strings::kOpenCaption), {}, {}, {}, m_root ? &*m_root : nullptr, &m_services.module};
     if (m_data.GetEventName(eventName)) {
         choice.event = text16(eventName);
     }
@@ -1078,7 +1041,7 @@ void MainFrame::onOpen(cmd::Id)
 
 void MainFrame::onSendToFolder(cmd::Id)
 {
-    const auto folder = m_services.dialogs.chooseFolder(this, text(kChooseFolder));
+    const auto folder = m_services.dialogs.chooseFolder(this, text(strings::kChooseFolder));
     if (!folder || !m_data.IsValid()) {
         return;
     }
@@ -1102,15 +1065,15 @@ void MainFrame::onSendMail(cmd::Id)
     const auto [program, arguments] = programAndArguments(MailArguments(platform::com::utf16ToUtf8(file.view())));
     const int exitCode = QProcess::execute(program, arguments);
     if (MailResultMessage(exitCode)) {
-        ShowError(m_services.module, this, text(kMailFailed));
+        ShowError(m_services.module, this, text(strings::kMailFailed));
     }
 }
 
 void MainFrame::onDeleteShots(cmd::Id id)
 {
     const bool sightingOnly = id == cmd::DeleteSightingShots;
-    if (ResMessageBox(m_services.module, sightingOnly ? kDeleteSighting : kDeleteAll, MB_YESNO | MB_ICONERROR, kTitle,
-                      this) != IDYES) {
+    if (ResMessageBox(m_services.module, sightingOnly ? strings::kDeleteSightingQuestion : strings::kDeleteAllQuestion,
+                      MB_YESNO | MB_ICONERROR, strings::kProgramTitle, this) != IDYES) {
         return;
     }
     if (sightingOnly) {
@@ -1193,7 +1156,7 @@ void MainFrame::onOptions(cmd::Id)
         ApplyOptionsToDevice(*device, m_services.options, *changed, static_cast<std::int32_t>(m_data.GetEventCode()));
     }
     showStatusText(platform::ui::qtext(PiezoRejectIntervalText(
-        m_services.options.piezoRejectInterval, m_services.module.LoadString(kPiezoRejectIntervalText))));
+        m_services.options.piezoRejectInterval, m_services.module.LoadString(strings::kPiezoRejectIntervalText))));
     saveOptions();
 }
 
@@ -1245,7 +1208,7 @@ void MainFrame::applyExpertMode()
         m_shotListMode = true;
         m_seriesView->logic().SetShotListMode(true);
         if (m_data.IsValid()) {
-            m_data.SetShowSightings(sightingShots() > 0, true);
+            m_data.SetShowSightings(sightingShots() > 0, /*notify=*/true);
         }
         if (isExpertView(m_currentView)) {
             switchToView(cmd::ViewInfo);
@@ -1261,7 +1224,7 @@ void MainFrame::onLanguage(LCID locale)
     }
     const bool wasRightToLeft = m_services.module.m_bRTL;
     if (!m_services.module.SwitchLanguage(locale, m_services.environment)) {
-        ShowError(m_services.module, this, text(kUnableToSwitch));
+        ShowError(m_services.module, this, text(strings::kUnableToSwitch));
         return;
     }
     useQtTexts();
@@ -1270,7 +1233,7 @@ void MainFrame::onLanguage(LCID locale)
     refreshCommandStates();
     applyExpertVisibility();
     deliverHint(1);
-    showStatusText(text(kIdleText));
+    showStatusText(text(strings::kIdleText));
     if (wasRightToLeft != m_services.module.m_bRTL) {
         applyMirroredLayout();
     }
@@ -1290,7 +1253,7 @@ void MainFrame::applyMirroredLayout()
     // the application's direction.
     const bool rightToLeft = m_services.module.m_bRTL;
     QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    ApplyRTLLayout(this, rightToLeft, true);
+    ApplyRTLLayout(this, rightToLeft, /*redraw=*/true);
 }
 
 void MainFrame::onFullScreen(cmd::Id)
@@ -1563,7 +1526,8 @@ bool MainFrame::preTranslateKey(QObject* receiver, const QKeyEvent& key)
     if (receiver != first || first->window() != this) {
         return false;
     }
-    return PreTranslateKey(keyDownOf(key), *this, m_services.options);
+    return PreTranslateKey(KeyDown{VirtualKeyOf(key), (key.modifiers() & Qt::ControlModifier) != 0}, *this,
+                           m_services.options);
 }
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event)

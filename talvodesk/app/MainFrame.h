@@ -244,7 +244,7 @@ private:
     void onClosePane(cmd::Id) override { m_leftPane->hide(); }
     void onToolbar(cmd::Id) override;
     void onStatusBar(cmd::Id) override;
-    void onDisplaySightings(cmd::Id) override { m_data.SetShowSightings(!m_data.ShowSightings(), true); }
+    void onDisplaySightings(cmd::Id) override { m_data.SetShowSightings(!m_data.ShowSightings(), /*notify=*/true); }
     void onDisplayAllTraces(cmd::Id) override;
     void onDisplayHiddenShots(cmd::Id) override;
     void onFullScreen(cmd::Id) override;

@@ -1,6 +1,8 @@
 #include "talvodesk/app/MessageBoxes.h"
 
 #include "talvodesk/app/ResText.h"
+#include "talvodesk/core/options/DialogStrings.h"
+#include "talvodesk/core/options/StringIds.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -15,17 +17,15 @@ std::function<int(const MessageBoxRequest&)>& answerer()
     return s_answerer;
 }
 
-constexpr std::uint32_t kTitleId = 128;
-
 struct ButtonText {
     QMessageBox::StandardButton button;
     std::uint32_t textId;
 };
 
-constexpr ButtonText kButtonTexts[] = {{QMessageBox::Ok, kOkText},
-                                       {QMessageBox::Cancel, kCancelText},
-                                       {QMessageBox::Yes, kYesText},
-                                       {QMessageBox::No, kNoText}};
+constexpr ButtonText kButtonTexts[] = {{QMessageBox::Ok, strings::kOkText},
+                                       {QMessageBox::Cancel, strings::kCancelText},
+                                       {QMessageBox::Yes, strings::kYesText},
+                                       {QMessageBox::No, strings::kNoText}};
 
 QMessageBox::StandardButtons buttonsOf(UINT type)
 {
@@ -51,7 +51,7 @@ int ShowMessageBox(const CTalvoAppModule& module, QWidget* owner, const QString&
 {
     const QMessageBox::StandardButtons buttons = buttonsOf(type);
     // Every box of the program is titled with its name, unless a caller names the box otherwise.
-    MessageBoxRequest request{text, caption.isEmpty() ? ResText(module, kTitleId) : caption, type, {}};
+    MessageBoxRequest request{text, caption.isEmpty() ? ResText(module, strings::kProgramTitle) : caption, type, {}};
     for (const ButtonText& name : kButtonTexts) {
         if (buttons.testFlag(name.button)) {
             request.buttons.append(ResText(module, name.textId));

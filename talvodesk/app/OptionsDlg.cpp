@@ -2,6 +2,7 @@
 
 #include "talvodesk/app/TalvoOptionsTreeViewCtr.h"
 #include "talvodesk/app/internal/DialogParts.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/Options.h"
 
 #include "platform/ui/QtText.h"
@@ -20,7 +21,6 @@ constexpr std::u16string_view kRectValue = u"WindowRectOptions";
 // The dialog's size in dialog units.
 constexpr int kWidthUnits = 276;
 constexpr int kHeightUnits = 230;
-constexpr std::uint32_t kTitleText = 36040;
 
 } // namespace
 
@@ -28,7 +28,7 @@ COptionsDlg::COptionsDlg(COptions& options, const TextLookup& texts, const platf
                          QWidget* parent, ColourChooser chooser)
     : QDialog(parent), m_model(options, texts), m_settingsRoot(settingsRoot)
 {
-    setWindowTitle(platform::ui::qtext(texts(kTitleText)));
+    setWindowTitle(platform::ui::qtext(texts(strings::kOptionsTitle)));
     setSizeGripEnabled(true);
     m_view = new CTalvoOptionsTreeViewCtr(m_model, std::move(chooser), this);
     auto* layout = new QVBoxLayout(this);

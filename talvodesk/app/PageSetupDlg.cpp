@@ -2,6 +2,7 @@
 
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/internal/DialogParts.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/views/PrintJob.h"
 
 #include <QComboBox>
@@ -23,19 +24,6 @@ namespace talvodesk {
 namespace {
 
 constexpr double kHundredths = 100.0;
-constexpr std::uint32_t kTitleText = 36050;
-constexpr std::uint32_t kToFileText = 36051;
-constexpr std::uint32_t kOrientationText = 36052;
-constexpr std::uint32_t kPortraitText = 36053;
-constexpr std::uint32_t kLandscapeText = 36054;
-constexpr std::uint32_t kMarginsText = 36055;
-constexpr std::uint32_t kLeftText = 36056;
-constexpr std::uint32_t kRightText = 36057;
-constexpr std::uint32_t kTopText = 36058;
-constexpr std::uint32_t kBottomText = 36059;
-constexpr std::uint32_t kPrinterText = 36060;
-constexpr std::uint32_t kPaperText = 36061;
-constexpr std::uint32_t kMillimetresText = 36086;
 
 QList<QPageSize> filePapers()
 {
@@ -65,13 +53,13 @@ PageSetupDlg::PageSetupDlg(const CTalvoAppModule& module, const QPrinter& printe
                            QWidget* parent)
     : QDialog(parent), m_landscape(printer.pageLayout().orientation() == QPageLayout::Landscape)
 {
-    setWindowTitle(ResText(module, kTitleText));
+    setWindowTitle(ResText(module, strings::kPageSetupTitle));
     m_printers = new QComboBox(this);
     m_printers->setObjectName(QStringLiteral("printer"));
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
         m_printers->addItem(name, name);
     }
-    m_printers->addItem(ResText(module, kToFileText), QString());
+    m_printers->addItem(ResText(module, strings::kPageSetupToFile), QString());
     const bool file = printer.outputFormat() == QPrinter::PdfFormat;
     m_printers->setCurrentIndex(file ? m_printers->count() - 1
                                      : std::max(0, m_printers->findData(printer.printerName())));
@@ -79,10 +67,10 @@ PageSetupDlg::PageSetupDlg(const CTalvoAppModule& module, const QPrinter& printe
     m_papers->setObjectName(QStringLiteral("paper"));
 
     // The layout is made for one orientation; it is chosen where the pages are printed.
-    auto* orientation = new QGroupBox(ResText(module, kOrientationText), this);
-    m_portrait = new QRadioButton(ResText(module, kPortraitText), orientation);
+    auto* orientation = new QGroupBox(ResText(module, strings::kPageSetupOrientation), this);
+    m_portrait = new QRadioButton(ResText(module, strings::kPageSetupPortrait), orientation);
     m_portrait->setObjectName(QStringLiteral("portrait"));
-    m_landscapeButton = new QRadioButton(ResText(module, kLandscapeText), orientation);
+    m_landscapeButton = new QRadioButton(ResText(module, strings::kPageSetupLandscape), orientation);
     m_landscapeButton->setObjectName(QStringLiteral("landscape"));
     (m_landscape ? m_landscapeButton : m_portrait)->setChecked(true);
     orientation->setEnabled(false);
@@ -90,22 +78,22 @@ PageSetupDlg::PageSetupDlg(const CTalvoAppModule& module, const QPrinter& printe
     orientationLayout->addWidget(m_portrait);
     orientationLayout->addWidget(m_landscapeButton);
 
-    auto* marginGroup = new QGroupBox(ResText(module, kMarginsText), this);
-    const QString unit = ResText(module, kMillimetresText);
+    auto* marginGroup = new QGroupBox(ResText(module, strings::kPageSetupMargins), this);
+    const QString unit = ResText(module, strings::kMillimetresUnit);
     m_left = marginBox("left", margins.left, unit, marginGroup);
     m_top = marginBox("top", margins.top, unit, marginGroup);
     m_right = marginBox("right", margins.right, unit, marginGroup);
     m_bottom = marginBox("bottom", margins.bottom, unit, marginGroup);
     auto* marginLayout = new QFormLayout(marginGroup);
-    marginLayout->addRow(ResText(module, kLeftText), m_left);
-    marginLayout->addRow(ResText(module, kRightText), m_right);
-    marginLayout->addRow(ResText(module, kTopText), m_top);
-    marginLayout->addRow(ResText(module, kBottomText), m_bottom);
+    marginLayout->addRow(ResText(module, strings::kPageSetupLeft), m_left);
+    marginLayout->addRow(ResText(module, strings::kPageSetupRight), m_right);
+    marginLayout->addRow(ResText(module, strings::kPageSetupTop), m_top);
+    marginLayout->addRow(ResText(module, strings::kPageSetupBottom), m_bottom);
 
     QDialogButtonBox* buttons = makeOkCancel(*this, ModuleTexts(module));
     auto* form = new QFormLayout;
-    form->addRow(ResText(module, kPrinterText), m_printers);
-    form->addRow(ResText(module, kPaperText), m_papers);
+    form->addRow(ResText(module, strings::kPageSetupPrinter), m_printers);
+    form->addRow(ResText(module, strings::kPageSetupPaper), m_papers);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(orientation);

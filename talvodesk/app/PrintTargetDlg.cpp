@@ -4,7 +4,12 @@
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/internal/DialogParts.h"
 #include "talvodesk/app/internal/UpDownControl.h"
+#include "talvodesk/core/frame/CommandIds.h"
+#include "talvodesk/core/frame/CommandTable.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DialogStrings.h"
+#include "talvodesk/core/options/StringIds.h"
+#include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/core/practice/StartPracticeRules.h"
 #include "talvodesk/views/PrintJob.h"
 #include "talvodesk/views/PrintPreviewPane.h"
@@ -29,18 +34,6 @@ namespace talvodesk {
 
 namespace {
 
-constexpr std::uint32_t kTitle = 128;
-constexpr std::uint32_t kPrintFailed = 32862;
-constexpr std::uint32_t kFontFace = 61223;
-constexpr std::uint32_t kTitleText = 36070;
-constexpr std::uint32_t kPrintText = 35053;
-constexpr std::uint32_t kScoreRingsText = 36071;
-constexpr std::uint32_t kClipText = 36072;
-constexpr std::uint32_t kMetersText = 36073;
-constexpr std::uint32_t kEventText = 36074;
-constexpr std::uint32_t kTargetTypeText = 36075;
-constexpr std::uint32_t kDistanceText = 36076;
-constexpr std::uint32_t kPreviewText = 36077;
 constexpr int kDistanceSteps = 10; // The spin control counts tenths of a metre.
 
 } // namespace
@@ -50,7 +43,7 @@ CPrintTargetDlg::CPrintTargetDlg(const CTalvoAppModule& module, QWidget* parent,
       m_beep(beep ? std::move(beep) : Beep([] { QApplication::beep(); })),
       m_printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)
 {
-    setWindowTitle(ResText(m_module, kTitleText));
+    setWindowTitle(ResText(m_module, strings::kPrintTargetTitle));
     if (QPrinterInfo::defaultPrinter().isNull()) {
         // No printer on this machine: the page goes to a PDF file the print dialog names.
         m_printer.setOutputFormat(QPrinter::PdfFormat);
@@ -59,10 +52,10 @@ CPrintTargetDlg::CPrintTargetDlg(const CTalvoAppModule& module, QWidget* parent,
 
     // The controls are made in their tab order.
     createChoices();
-    auto* print = new QPushButton(ResText(m_module, kPrintText), this);
+    auto* print = new QPushButton(ResText(m_module, FindCommand(cmd::ShotPrint)->text), this);
     print->setObjectName(QStringLiteral("1086"));
     print->setDefault(true);
-    auto* close = new QPushButton(ResText(m_module, kCloseText), this);
+    auto* close = new QPushButton(ResText(m_module, FindCommand(cmd::PreviewClose)->text), this);
     close->setObjectName(QStringLiteral("2"));
     createPreview();
     layOut(print, close);
@@ -94,9 +87,9 @@ void CPrintTargetDlg::createChoices()
     m_upDown = new UpDownControl(static_cast<int>(kMinPrintDistance * kDistanceSteps),
                                  static_cast<int>(kMaxPrintDistance * kDistanceSteps), this);
     m_upDown->setObjectName(QStringLiteral("1082"));
-    m_scoreRingsBox = new QCheckBox(ResText(m_module, kScoreRingsText), this);
+    m_scoreRingsBox = new QCheckBox(ResText(m_module, strings::kPrintTargetScoreRings), this);
     m_scoreRingsBox->setObjectName(QStringLiteral("1090"));
-    m_clipBox = new QCheckBox(ResText(m_module, kClipText), this);
+    m_clipBox = new QCheckBox(ResText(m_module, strings::kPrintTargetClip), this);
     m_clipBox->setObjectName(QStringLiteral("1101"));
 }
 
@@ -120,7 +113,7 @@ void CPrintTargetDlg::layOut(QPushButton* print, QPushButton* close)
     auto* distanceRow = new QHBoxLayout;
     distanceRow->addWidget(m_distanceEdit);
     distanceRow->addWidget(m_upDown);
-    distanceRow->addWidget(new QLabel(ResText(m_module, kMetersText), this));
+    distanceRow->addWidget(new QLabel(ResText(m_module, strings::kPrintTargetMeters), this));
     distanceRow->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(print);
@@ -128,17 +121,17 @@ void CPrintTargetDlg::layOut(QPushButton* print, QPushButton* close)
     buttons->addStretch();
     buttons->addWidget(m_previewButton);
     auto* controls = new QVBoxLayout;
-    controls->addWidget(new QLabel(ResText(m_module, kEventText), this));
+    controls->addWidget(new QLabel(ResText(m_module, strings::kEventLabel), this));
     controls->addWidget(m_eventList, 1);
-    controls->addWidget(new QLabel(ResText(m_module, kTargetTypeText), this));
+    controls->addWidget(new QLabel(ResText(m_module, strings::kPrintTargetTargetType), this));
     controls->addWidget(m_models);
-    controls->addWidget(new QLabel(ResText(m_module, kDistanceText), this));
+    controls->addWidget(new QLabel(ResText(m_module, strings::kPrintTargetDistance), this));
     controls->addLayout(distanceRow);
     controls->addWidget(m_scoreRingsBox);
     controls->addWidget(m_clipBox);
     controls->addLayout(buttons);
     auto* previewColumn = new QVBoxLayout;
-    m_previewLabel = new QLabel(ResText(m_module, kPreviewText), this);
+    m_previewLabel = new QLabel(ResText(m_module, strings::kPrintTargetPreview), this);
     previewColumn->addWidget(m_previewLabel);
     previewColumn->addWidget(m_preview, 1);
     auto* layout = new QHBoxLayout(this);
@@ -226,7 +219,7 @@ bool CPrintTargetDlg::ComposeTargetPrintout()
     choice.distance = m_distance;
     choice.scoreRings = m_scoreRings;
     choice.clip = m_clip;
-    choice.fontFace = std::u16string(m_module.LoadString(kFontFace));
+    choice.fontFace = std::u16string(m_module.LoadString(strings::kFontFace));
     const PrinterPage page = PrinterPageOf(m_printer);
     PrinterMeasure measure(page);
     return talvodesk::ComposeTargetPrintout(measure.context(), page, choice, m_printout);
@@ -234,7 +227,7 @@ bool CPrintTargetDlg::ComposeTargetPrintout()
 
 void CPrintTargetDlg::reportFailure()
 {
-    ResMessageBox(m_module, kPrintFailed, MB_OK | MB_ICONERROR, kTitle, this);
+    ResMessageBox(m_module, strings::kPrintFailed, MB_OK | MB_ICONERROR, strings::kProgramTitle, this);
 }
 
 void CPrintTargetDlg::ShowPreview(bool show)

@@ -11,6 +11,7 @@
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/program/AppCommandLine.h"
 #include "talvodesk/core/program/DesktopRegistration.h"
@@ -41,10 +42,6 @@
 namespace talvodesk {
 
 namespace {
-
-constexpr std::uint32_t kTitle = 128;
-constexpr std::uint32_t kBrowserMissing = 61222;
-constexpr std::uint32_t kSettingsUnwritten = 36159;
 
 /// Everything the program registers before its window, for the whole run: the one place where the program's
 /// classes and services are made known, so that a test of the program runs on exactly what the program runs on.
@@ -116,7 +113,7 @@ void reportUnwrittenSettings(const CTalvoAppModule& module, const SettingsAtExit
     const auto hive = platform::registry::hiveFile(platform::registry::Hive::CurrentUser);
     const std::filesystem::path file = hive ? *hive : std::filesystem::path();
     const std::u16string text =
-        FormatResText(module, kSettingsUnwritten,
+        FormatResText(module, strings::kSettingsUnwritten,
                       {platform::com::utf8ToUtf16(file.string()), SaveFailureCause(&module, written.code(), file)});
     if (exit.attended) {
         ShowError(module, nullptr, QString::fromStdU16String(text));
@@ -200,7 +197,7 @@ int RunProgram(std::span<const std::string_view> arguments, FrameDialogs& dialog
     (void)module.Init(environment); // always succeeds; an unusable language falls back to English
     SettingsAtExit exit;
     if (!IsBrowserInstalled()) {
-        ResMessageBox(module, kBrowserMissing, MB_OK | MB_ICONERROR, kTitle, nullptr);
+        ResMessageBox(module, strings::kBrowserMissing, MB_OK | MB_ICONERROR, strings::kProgramTitle, nullptr);
         exit.writes.note(module.Term(root ? &*root : nullptr));
         reportUnwrittenSettings(module, exit);
         return 1;

@@ -11,13 +11,6 @@
 
 namespace talvodesk {
 
-/// The buttons' texts of dialogs and message boxes.
-inline constexpr std::uint32_t kOkText = 36000;
-inline constexpr std::uint32_t kCancelText = 36001;
-inline constexpr std::uint32_t kYesText = 36002;
-inline constexpr std::uint32_t kNoText = 36003;
-inline constexpr std::uint32_t kCloseText = 35010;
-
 /// A string-table text in the module's language, as the widgets take it.
 inline QString ResText(const CTalvoAppModule& module, std::uint32_t id)
 {

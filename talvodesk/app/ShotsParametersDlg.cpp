@@ -3,7 +3,9 @@
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/internal/DialogParts.h"
 #include "talvodesk/app/internal/UpDownControl.h"
+#include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/document/EventCodes.h"
+#include "talvodesk/core/options/DialogStrings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,16 +18,6 @@
 namespace talvodesk {
 
 namespace {
-
-constexpr std::uint32_t kTitleText = 36080;
-constexpr std::uint32_t kDispersionText = 36081;
-constexpr std::uint32_t kShotMomentText = 36082;
-constexpr std::uint32_t kCoefficientText = 36083;
-constexpr std::uint32_t kIntervalText = 36084;
-constexpr std::uint32_t kInterval2Text = 61515;
-constexpr std::uint32_t kCoincideText = 36085;
-constexpr std::uint32_t kMillimetresText = 36086;
-constexpr std::uint32_t kSecondsText = 36087;
 
 const ShotsSpin& spinFor(int edit)
 {
@@ -43,15 +35,16 @@ CShotsParametersDlg::CShotsParametersDlg(const CTalvoAppModule& module, const Sh
                                          std::int32_t eventCode, QWidget* parent, Beep beep)
     : QDialog(parent), m_values(values), m_beep(beep ? std::move(beep) : Beep([] { QApplication::beep(); }))
 {
-    setWindowTitle(ResText(module, kTitleText));
+    setWindowTitle(ResText(module, strings::kShotsParametersTitle));
     const auto text = [&module](std::uint32_t id) { return ResText(module, id); };
     auto* grid = new QGridLayout;
-    addRow(grid, 0, spinFor(kIdBulletDispersion), text(kDispersionText), text(kMillimetresText));
-    addRow(grid, 1, spinFor(kIdShotMoment), text(kShotMomentText), text(kSecondsText));
-    addRow(grid, 2, spinFor(kIdFCoefficient), text(kCoefficientText), QString());
-    addRow(grid, 3, spinFor(kIdControlInterval), text(kIntervalText), text(kSecondsText));
-    addRow(grid, 4, spinFor(kIdControlInterval2), text(kInterval2Text), text(kSecondsText));
-    m_coincide = new QCheckBox(text(kCoincideText), this);
+    addRow(grid, 0, spinFor(kIdBulletDispersion), text(strings::kShotsParametersDispersion),
+           text(strings::kMillimetresUnit));
+    addRow(grid, 1, spinFor(kIdShotMoment), text(strings::kShotsParametersShotMoment), text(strings::kSecondsUnit));
+    addRow(grid, 2, spinFor(kIdFCoefficient), text(strings::kShotsParametersCoefficient), QString());
+    addRow(grid, 3, spinFor(kIdControlInterval), text(strings::kShotsParametersInterval), text(strings::kSecondsUnit));
+    addRow(grid, 4, spinFor(kIdControlInterval2), text(chartstrings::kControlInterval2), text(strings::kSecondsUnit));
+    m_coincide = new QCheckBox(text(strings::kShotsParametersCoincide), this);
     m_coincide->setObjectName(QString::number(kIdCoincide));
     m_coincide->setTristate(true);
 

@@ -4,6 +4,8 @@
 #include "talvodesk/app/ResText.h"
 #include "talvodesk/app/internal/DialogParts.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DialogStrings.h"
+#include "talvodesk/core/options/DocumentStrings.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/practice/DeviceListing.h"
 #include "talvodesk/core/program/ShellItems.h"
@@ -37,22 +39,12 @@ constexpr std::u16string_view kRectValue = u"WindowRectStartPractice";
 constexpr int kWidthUnits = 240;
 constexpr int kHeightUnits = 188;
 constexpr std::size_t kShellNameLength = 260;
-constexpr std::uint32_t kTitleText = 36100;
-constexpr std::uint32_t kPositionText = 36101;
-constexpr std::uint32_t kIssfText = 36102;
-constexpr std::uint32_t kMilitaryText = 36103;
-constexpr std::uint32_t kOtherText = 36104;
-constexpr std::uint32_t kNraText = 36105;
-constexpr std::uint32_t kConnectedText = 36106;
-constexpr std::uint32_t kShooterText = 36107;
-constexpr std::uint32_t kStartText = 36108;
-constexpr std::uint32_t kEventText = 36074;
 
 /// The rules' own texts that the table has in every language; any other (a device's error) is shown as it is.
 constexpr std::pair<std::u16string_view, std::uint32_t> kRuleTexts[] = {
-    {u"Prone", 32824},
-    {u"Standing", 32825},
-    {u"Kneeling", 32826},
+    {u"Prone", strings::kProneText},
+    {u"Standing", strings::kStandingText},
+    {u"Kneeling", strings::kKneelingText},
     {u"Sensor on the bottom", 36110},
     {u"Sensor on top", 36111},
     {u"Sensor on the left", 36112},
@@ -157,7 +149,7 @@ CStartPracticeDlg::CStartPracticeDlg(const Setup& setup, QWidget* parent)
       m_filters(LoadEventFilters(setup.settingsRoot))
 {
     const auto text = [this](std::uint32_t id) { return ResText(m_module, id); };
-    setWindowTitle(text(kTitleText));
+    setWindowTitle(text(strings::kStartPracticeTitle));
     setSizeGripEnabled(true);
     const auto named = [](QWidget* widget, const char* id) {
         widget->setObjectName(QString::fromLatin1(id));
@@ -171,7 +163,7 @@ CStartPracticeDlg::CStartPracticeDlg(const Setup& setup, QWidget* parent)
     m_events = new QListWidget(this);
     m_events->setViewMode(QListView::ListMode);
     m_events->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_positionLabel = new QLabel(text(kPositionText), this);
+    m_positionLabel = new QLabel(text(strings::kStartPracticePosition), this);
     m_positions = new QComboBox(this);
 
     auto* filters = new QHBoxLayout;
@@ -179,7 +171,8 @@ CStartPracticeDlg::CStartPracticeDlg(const Setup& setup, QWidget* parent)
                                                          {EventFilter::Military, "1092"},
                                                          {EventFilter::Other, "1093"},
                                                          {EventFilter::Nra, "1097"}};
-    const QString labels[] = {text(kIssfText), text(kMilitaryText), text(kOtherText), text(kNraText)};
+    const QString labels[] = {text(strings::kStartPracticeIssf), text(strings::kStartPracticeMilitary),
+                              text(strings::kStartPracticeOther), text(strings::kStartPracticeNra)};
     for (std::size_t index = 0; index < std::size(boxes); ++index) {
         auto* box = new QCheckBox(labels[index], this);
         named(box, boxes[index].second);
@@ -191,12 +184,12 @@ CStartPracticeDlg::CStartPracticeDlg(const Setup& setup, QWidget* parent)
     filters->addStretch();
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(text(kConnectedText), this), 0, 0);
+    grid->addWidget(new QLabel(text(strings::kStartPracticeConnected), this), 0, 0);
     grid->addWidget(named(m_devices, "1002"), 0, 1);
     grid->addWidget(named(m_deviceOption, "1080"), 1, 1);
-    grid->addWidget(new QLabel(text(kShooterText), this), 2, 0);
+    grid->addWidget(new QLabel(text(strings::kStartPracticeShooter), this), 2, 0);
     grid->addWidget(named(m_shooters, "1006"), 2, 1);
-    grid->addWidget(new QLabel(text(kEventText), this), 3, 0);
+    grid->addWidget(new QLabel(text(strings::kEventLabel), this), 3, 0);
     grid->addLayout(filters, 3, 1);
     grid->addWidget(named(m_events, "1004"), 4, 0, 1, 2);
     grid->addWidget(named(m_positionLabel, "1007"), 5, 0);
@@ -205,7 +198,7 @@ CStartPracticeDlg::CStartPracticeDlg(const Setup& setup, QWidget* parent)
     grid->setColumnStretch(1, 1);
     QDialogButtonBox* buttons = makeOkCancel(*this, ModuleTexts(m_module));
     m_start = buttons->findChild<QPushButton*>(QStringLiteral("1"));
-    m_start->setText(text(kStartText));
+    m_start->setText(text(strings::kStartPracticeStart));
     grid->addWidget(buttons, 6, 0, 1, 2);
 
     connect(m_devices, &QComboBox::activated, this, [this] { refreshDeviceOption(); });

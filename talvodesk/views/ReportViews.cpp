@@ -3,6 +3,7 @@
 #include "talvodesk/core/analysis/chart/ChartImpl.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/views/ChartWindow.h"
 #include "talvodesk/views/CoordinationView.h"
 #include "talvodesk/views/InfoView.h"
@@ -16,8 +17,6 @@ namespace talvodesk {
 
 namespace {
 
-constexpr std::uint32_t kMillimetresFormat = 61224;
-constexpr std::uint32_t kSecondsFormat = 61229;
 constexpr int kMatchGroup = 1;
 
 /// The view's chart after its pending update; null without the view.
@@ -40,8 +39,8 @@ ReportRows ViewReportSources::GeneralInformation()
     InfoViewLogic& info = m_views.info->logic();
     (void)info.ApplyPendingUpdate(); // always true
     InfoPageFormats formats;
-    formats.millimetres = m_views.module.LoadString(kMillimetresFormat);
-    formats.seconds = m_views.module.LoadString(kSecondsFormat);
+    formats.millimetres = m_views.module.LoadString(strings::kMillimetresFormat);
+    formats.seconds = m_views.module.LoadString(strings::kSecondsFormat);
     formats.centreGroup = m_views.data.CentreGroup();
     return ReportGeneralInformation(info.summary(), info.titles(), formats);
 }

@@ -7,6 +7,7 @@
 #include "talvodesk/core/frame/FrameCommands.h"
 #include "talvodesk/views/FrameServices.h"
 #include "talvodesk/views/TargetWindow.h"
+#include "talvodesk/views/VirtualKey.h"
 
 #include "interfaces/talvoboard/ITarget.h"
 #include "platform/gfx/DrawContextQt.h"
@@ -66,32 +67,6 @@ bool currentShotHidden(CTalvoData& document)
 }
 
 } // namespace
-
-std::uint32_t NavigationVirtualKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    default:
-        return 0;
-    }
-}
 
 /// A serie block's window: a hidden target host whose control's selection, right click and double click reach the
 /// document and the view.
@@ -358,7 +333,7 @@ void CSeriesView::wheelEvent(QWheelEvent* event)
 
 void CSeriesView::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_logic.TranslateNavigationKey(NavigationVirtualKey(event->key()))) {
+    if (!m_logic.TranslateNavigationKey(VirtualKeyOf(*event))) {
         QAbstractScrollArea::keyPressEvent(event);
     }
 }

@@ -22,9 +22,6 @@ namespace talvodesk {
 class CMainFrameBase;
 class CTalvoData;
 
-/// The virtual-key code of a navigation key of the series view (arrows, pages, Home, End, Space); 0 for others.
-std::uint32_t NavigationVirtualKey(int qtKey);
-
 /// The frame's left pane: the practice's shots in serie blocks, each with its own target, as a scrolled shot list
 /// or as a grid of targets. Its behaviour is SeriesViewLogic's; this window paints the cells, hosts the serie
 /// windows, runs the timer and turns Qt's input into the logic's calls. Main thread only.

@@ -696,8 +696,8 @@ bool CTalvoDeviceUSB::PutSemaphore(enumSemaphoreMode mode)
     if (!isTarget10m()) {
         return false;
     }
-    bool ok = switchLamp(false, 1, mode == SemaphoreRed);
-    ok = switchLamp(true, 2, mode == SemaphoreGreen) && ok;
+    bool ok = switchLamp(LampRow::Miss, 1, mode == SemaphoreRed ? LampState::On : LampState::Off);
+    ok = switchLamp(LampRow::Hit, 2, mode == SemaphoreGreen ? LampState::On : LampState::Off) && ok;
     if (mode == SemaphoreOff) {
         ok = allLampsOff() && ok;
     }
@@ -771,13 +771,13 @@ bool CTalvoDeviceUSB::sendCurrents()
     return false;
 }
 
-bool CTalvoDeviceUSB::switchLamp(bool hitLamp, int lamp, bool on)
+bool CTalvoDeviceUSB::switchLamp(LampRow row, int lamp, LampState state)
 {
     if (!isTarget10m()) {
         return false;
     }
     if (m_receiver.isOpen()) {
-        const LampBytes next = SwitchLamp(lampBytes(), hitLamp, lamp, on);
+        const LampBytes next = SwitchLamp(lampBytes(), row, lamp, state);
         if (!sendCommand(LampCommand(next, descriptorKind()), kQuickCommand)) {
             return false;
         }
@@ -786,7 +786,7 @@ bool CTalvoDeviceUSB::switchLamp(bool hitLamp, int lamp, bool on)
         return true;
     }
     if (m_dovecote.isOpen()) {
-        const LampBytes next = SwitchLamp(m_dovecoteLamps, hitLamp, lamp, on);
+        const LampBytes next = SwitchLamp(m_dovecoteLamps, row, lamp, state);
         if (!m_dovecote.SendVendorCommand(kDovecoteLamps, static_cast<std::uint16_t>(next.miss << 8 | next.hit), 0)) {
             return false;
         }
@@ -794,9 +794,10 @@ bool CTalvoDeviceUSB::switchLamp(bool hitLamp, int lamp, bool on)
         return true;
     }
     if (m_controller.isOpen() && lamp >= 1 && lamp <= 16) {
-        std::uint16_t& mask = hitLamp ? m_hitMask : m_missMask;
+        std::uint16_t& mask = row == LampRow::Hit ? m_hitMask : m_missMask;
         const auto bit = static_cast<std::uint16_t>(1U << (lamp - 1));
-        mask = on ? static_cast<std::uint16_t>(mask | bit) : static_cast<std::uint16_t>(mask & ~bit);
+        mask =
+            state == LampState::On ? static_cast<std::uint16_t>(mask | bit) : static_cast<std::uint16_t>(mask & ~bit);
         return m_controller.SendVendorCommand(kControllerLamps, m_hitMask, m_missMask);
     }
     return false;
@@ -886,10 +887,11 @@ void CTalvoDeviceUSB::PutCalibrationMode()
     if (calibrating) {
         if (zoneTarget()) {
             for (const int lamp : {1, 2, 4, 5}) {
-                (void)switchLamp(false, lamp, true); // A put has no answer; the next one sends it again.
+                // A put has no answer; the next one sends it again.
+                (void)switchLamp(LampRow::Miss, lamp, LampState::On);
             }
         } else {
-            (void)switchLamp(false, 1, true); // A put has no answer; the next one sends it again.
+            (void)switchLamp(LampRow::Miss, 1, LampState::On); // A put has no answer; the next one sends it again.
         }
     }
     if (m_wireless && calibrating) {
@@ -1198,7 +1200,7 @@ bool CTalvoDeviceUSB::outsideForm(const UsbSample& sample) const
 void CTalvoDeviceUSB::onBiathlonSample(const UsbSample& sample)
 {
     if (m_lampCountdown > 0 && --m_lampCountdown == 0 && m_litMissLamp > 0) {
-        (void)switchLamp(false, m_litMissLamp, false); // A lamp left on goes off when the aiming ends.
+        (void)switchLamp(LampRow::Miss, m_litMissLamp, LampState::Off); // A lamp left on goes off when the aiming ends.
         m_litMissLamp = 0;
     }
     const LONG rate = host().sampleRate();
@@ -1402,7 +1404,8 @@ void CTalvoDeviceUSB::Shot(const UsbSample* sample)
     if (isBiathlon()) {
         LONG area = 0;
         if (SUCCEEDED(shot->get_AreaIndex(&area)) && area >= 1) {
-            (void)switchLamp(true, static_cast<int>(area), true); // The lamp only shows the hit; the shot stands.
+            // The lamp only shows the hit; the shot stands.
+            (void)switchLamp(LampRow::Hit, static_cast<int>(area), LampState::On);
         } else {
             LONG last = 0;
             LONG x = 0;
@@ -1414,7 +1417,7 @@ void CTalvoDeviceUSB::Shot(const UsbSample* sample)
             IAimingTrace* trace = m_session.trace();
             if (trace && event && SUCCEEDED(trace->get_Last(&last)) && SUCCEEDED(trace->_GetPoint(last, &x, &y)) &&
                 SUCCEEDED(event->GetNearestArea(x / 100.0F, y / 100.0F, 1, &nearest, &cx, &cy)) && nearest >= 1) {
-                if (switchLamp(false, static_cast<int>(nearest), true)) {
+                if (switchLamp(LampRow::Miss, static_cast<int>(nearest), LampState::On)) {
                     m_litMissLamp = static_cast<int>(nearest);
                     m_lampCountdown = static_cast<int>(host().sampleRate() / 2);
                 }

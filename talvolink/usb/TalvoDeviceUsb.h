@@ -136,7 +136,7 @@ private:
     bool sendCommand(std::span<const std::uint8_t> bytes, CommandTiming timing);
     bool sendSignals(std::uint8_t s0, std::uint8_t s1);
     bool sendCurrents();
-    bool switchLamp(bool hitLamp, int lamp, bool on);
+    bool switchLamp(LampRow row, int lamp, LampState state);
     bool allLampsOff();
     bool selectZone(int zone, bool force);
     bool selectSubTarget();

@@ -87,14 +87,14 @@ SubTargetPair SelectSubTargetPair(bool wireless, int recordKind, long firingPoin
     return {kPairs[index][0], kPairs[index][1], parity};
 }
 
-LampBytes SwitchLamp(LampBytes lamps, bool hitLamp, int lamp, bool on)
+LampBytes SwitchLamp(LampBytes lamps, LampRow row, int lamp, LampState state)
 {
     if (lamp < 1 || lamp > 8) {
         return lamps;
     }
-    std::uint8_t& byte = hitLamp ? lamps.hit : lamps.miss;
+    std::uint8_t& byte = row == LampRow::Hit ? lamps.hit : lamps.miss;
     const auto bit = static_cast<std::uint8_t>(1U << (lamp - 1));
-    byte = on ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+    byte = state == LampState::On ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
     return lamps;
 }
 

@@ -88,7 +88,11 @@ struct LampBytes {
     std::uint8_t miss = 0;
 };
 
-LampBytes SwitchLamp(LampBytes lamps, bool hitLamp, int lamp, bool on);
+/// A wireless target's two rows of lamps.
+enum class LampRow { Miss, Hit };
+enum class LampState { Off, On };
+
+LampBytes SwitchLamp(LampBytes lamps, LampRow row, int lamp, LampState state);
 /// Command 0x32: the hit byte first, the miss byte first on the zone-capable kind 18.
 std::array<std::uint8_t, 3> LampCommand(LampBytes lamps, int descriptorKind);
 

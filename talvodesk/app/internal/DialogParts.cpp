@@ -1,6 +1,7 @@
 #include "talvodesk/app/internal/DialogParts.h"
 
 #include "talvodesk/app/ResText.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/Settings.h"
 #include "talvodesk/core/report/PrintFile.h"
 
@@ -21,10 +22,10 @@ namespace talvodesk {
 QDialogButtonBox* makeOkCancel(QDialog& dialog, const TextLookup& texts)
 {
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* ok = buttons->addButton(platform::ui::qtext(texts(kOkText)), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(platform::ui::qtext(texts(strings::kOkText)), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    buttons->addButton(platform::ui::qtext(texts(kCancelText)), QDialogButtonBox::RejectRole)
+    buttons->addButton(platform::ui::qtext(texts(strings::kCancelText)), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("2"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/frame/MenuTrimming.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
 #include "talvodesk/core/options/StringTable.h"
@@ -295,7 +296,7 @@ std::vector<Shown> shownTexts()
              auto* view = dynamic_cast<CSeriesView*>(frame.findChild<QWidget*>(QStringLiteral("SeriesView")));
              return QString::fromStdU16String(view->logic().group(1).series.front()->header.cells[ColumnResult].text);
          }},
-        {"catalog dialog's Cancel button", kCancelText, 0,
+        {"catalog dialog's Cancel button", strings::kCancelText, 0,
          [](MainFrame& frame) {
              QString cancel = QStringLiteral("(no dialog)");
              whileModal([&] { frame.runCommand(cmd::FileOpen); },

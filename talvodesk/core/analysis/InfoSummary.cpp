@@ -286,17 +286,17 @@ SideSummary ComputeSideSummary(std::span<const SummaryShot> shots, const Summary
     return s;
 }
 
-void ComputeSummary(CTalvoData& data, InfoSummary& summary, bool documentPart, bool modelPart)
+void ComputeSummary(CTalvoData& data, InfoSummary& summary, SummaryParts parts)
 {
     summary.controlInterval = 0;
-    if (documentPart) {
+    if (parts.document) {
         summary.sides[0] = {};
         summary.biathlon = false;
         summary.eventDisplayName.clear();
         summary.eventShortName.clear();
         summary.positionText[0].clear();
     }
-    if (modelPart) {
+    if (parts.model) {
         summary.sides[1] = {};
         summary.positionText[1].clear();
         summary.modelShooterName.clear();
@@ -316,7 +316,7 @@ void ComputeSummary(CTalvoData& data, InfoSummary& summary, bool documentPart, b
         return score;
     };
     for (const int side : {0, 1}) {
-        if (!(side == 0 ? documentPart : modelPart)) {
+        if (!(side == 0 ? parts.document : parts.model)) {
             continue;
         }
         const auto reading = readSide(data, side == 1, *event, summary.biathlon);

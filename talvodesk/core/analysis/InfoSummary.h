@@ -99,9 +99,17 @@ struct InfoSummary {
     std::array<SideSummary, 2> sides;
 };
 
+/// The sides of the summary a computation reaches: the document's, the model's or both.
+struct SummaryParts {
+    bool document = false;
+    bool model = false;
+
+    bool any() const { return document || model; }
+};
+
 /// Recomputes the asked sides of `summary` from the document and its model (side 0 the document's match shots,
 /// side 1 the model's shots without hidden ones). Without a valid document or event only the asked sides are
 /// zeroed. A side whose shots cannot be read stays zero.
-void ComputeSummary(CTalvoData& data, InfoSummary& summary, bool documentPart, bool modelPart);
+void ComputeSummary(CTalvoData& data, InfoSummary& summary, SummaryParts parts);
 
 } // namespace talvodesk

@@ -7,6 +7,7 @@
 #include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IAiming.h"
 #include "interfaces/talvodata/IAimingAttr.h"
@@ -25,9 +26,6 @@ using platform::com::Bstr;
 using platform::com::ComPtr;
 
 namespace {
-
-constexpr std::uint32_t kMillimetresFormat = 61224;
-constexpr std::uint32_t kSecondsFormat = 61229;
 
 /// A target's settings for a fill; its aimings are added between begin and end.
 void beginTarget(ITarget& target, IEventParams* event, const COptions& options, bool selectable)
@@ -134,7 +132,7 @@ void InfoViewLogic::OnUpdate(CView*, DocumentHint hint, const HintPayload& paylo
         ShowIntroOrInfo();
         ShowShooterName();
         ShowComments();
-        FillOrDefer(true, true);
+        FillOrDefer({.document = true, .model = true});
         break;
     }
     case HintLanguage: {
@@ -147,7 +145,7 @@ void InfoViewLogic::OnUpdate(CView*, DocumentHint hint, const HintPayload& paylo
         break;
     }
     case HintModel:
-        FillOrDefer(false, true);
+        FillOrDefer({.model = true});
         break;
     case HintCurrentShot:
         showCurrentShot();
@@ -162,7 +160,7 @@ void InfoViewLogic::OnUpdate(CView*, DocumentHint hint, const HintPayload& paylo
         IAiming* aiming = payload.aiming();
         LONG shots = 0;
         if (aiming && SUCCEEDED(aiming->get_ShotCount(&shots)) && shots > 0) {
-            FillOrDefer(true, false);
+            FillOrDefer({.document = true});
         }
         break;
     }
@@ -185,34 +183,34 @@ void InfoViewLogic::showCurrentShot()
     }
 }
 
-bool InfoViewLogic::FillOrDefer(bool documentPart, bool modelPart)
+bool InfoViewLogic::FillOrDefer(SummaryParts parts)
 {
     if (m_host.isPageVisible()) {
-        Fill(documentPart, modelPart);
+        Fill(parts);
         return true;
     }
-    m_pendingDocument = m_pendingDocument || documentPart;
-    m_pendingModel = m_pendingModel || modelPart;
+    m_pending.document = m_pending.document || parts.document;
+    m_pending.model = m_pending.model || parts.model;
     return true;
 }
 
 bool InfoViewLogic::ApplyPendingUpdate()
 {
-    if (m_pendingDocument || m_pendingModel) {
-        Fill(m_pendingDocument, m_pendingModel);
+    if (m_pending.any()) {
+        Fill(m_pending);
     }
-    m_pendingDocument = m_pendingModel = false;
+    m_pending = {};
     return true;
 }
 
-bool InfoViewLogic::Fill(bool documentPart, bool modelPart)
+bool InfoViewLogic::Fill(SummaryParts parts)
 {
     // What this fill computes is no longer waiting for the page to be shown.
-    m_pendingDocument = m_pendingDocument && !documentPart;
-    m_pendingModel = m_pendingModel && !modelPart;
+    m_pending.document = m_pending.document && !parts.document;
+    m_pending.model = m_pending.model && !parts.model;
     if (document()) {
         m_host.setWaitCursor(true);
-        ComputeSummary(*document(), m_summary, documentPart, modelPart);
+        ComputeSummary(*document(), m_summary, parts);
         m_host.setWaitCursor(false);
     } else {
         m_summary = {};
@@ -225,8 +223,8 @@ void InfoViewLogic::WritePage()
 {
     const PageElements::Batch batch(m_page);
     InfoPageFormats formats;
-    formats.millimetres = m_module.LoadString(kMillimetresFormat);
-    formats.seconds = m_module.LoadString(kSecondsFormat);
+    formats.millimetres = m_module.LoadString(strings::kMillimetresFormat);
+    formats.seconds = m_module.LoadString(strings::kSecondsFormat);
     formats.locale = m_module.m_lcid;
     formats.centreGroup = document() && document()->CentreGroup();
     Bstr comments;

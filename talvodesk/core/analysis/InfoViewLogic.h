@@ -83,11 +83,11 @@ public:
 
     void OnUpdate(CView* sender, DocumentHint hint, const HintPayload& payload) override;
     /// Fills now when the page is visible, else remembers the parts. True.
-    bool FillOrDefer(bool documentPart, bool modelPart);
+    bool FillOrDefer(SummaryParts parts);
     /// Runs the remembered fill once and forgets it. True.
     bool ApplyPendingUpdate();
     /// Recomputes the asked parts and writes the whole page. True.
-    bool Fill(bool documentPart, bool modelPart);
+    bool Fill(SummaryParts parts);
     /// Writes the whole page from the summary as it stands: texts, rows, targets, layout.
     void WritePage();
     /// The options' breach colours on "Target1" and "Target2", redrawn.
@@ -95,7 +95,7 @@ public:
     void ShowIntroOrInfo();
     void ShowShooterName();
     void ShowComments();
-    bool hasPendingUpdate() const { return m_pendingDocument || m_pendingModel; }
+    bool hasPendingUpdate() const { return m_pending.any(); }
 
     /// A key went up in an entry field: its whole value is reported after kEditReportDelay.
     void OnKeyRelease(Field field);
@@ -129,8 +129,7 @@ private:
     PageElements m_page;
     bool m_loaded = false;
     bool m_refreshOnLoad = false;
-    bool m_pendingDocument = false;
-    bool m_pendingModel = false;
+    SummaryParts m_pending;
     InfoSummary m_summary;
     std::array<std::u16string, 20> m_titles;
     std::deque<Report> m_reports;

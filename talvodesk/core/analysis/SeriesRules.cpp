@@ -1,5 +1,7 @@
 #include "talvodesk/core/analysis/SeriesRules.h"
 
+#include "talvodesk/core/frame/VirtualKeys.h"
+
 #include "interfaces/talvodata/ITargetParams.h"
 
 #include <algorithm>
@@ -11,16 +13,6 @@ namespace talvodesk {
 
 namespace {
 
-// Virtual-key codes of the navigation keys.
-constexpr std::uint32_t kKeySpace = 0x20;
-constexpr std::uint32_t kKeyPageUp = 0x21;
-constexpr std::uint32_t kKeyPageDown = 0x22;
-constexpr std::uint32_t kKeyEnd = 0x23;
-constexpr std::uint32_t kKeyHome = 0x24;
-constexpr std::uint32_t kKeyLeft = 0x25;
-constexpr std::uint32_t kKeyUp = 0x26;
-constexpr std::uint32_t kKeyRight = 0x27;
-constexpr std::uint32_t kKeyDown = 0x28;
 constexpr int kKeyScroll = 10;
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvoboard/ITarget.h"
 #include "interfaces/talvodata/IAimingAttr.h"
@@ -32,6 +33,11 @@ namespace {
 
 constexpr int kSighting = 0;
 constexpr int kMatch = 1;
+
+bool reaches(SeriesGroups groups, int group)
+{
+    return groups == SeriesGroups::Both || (group == kSighting) == (groups == SeriesGroups::Sighting);
+}
 constexpr int kSelectionTimer = 1;
 constexpr LONG kRowGap = 3;
 constexpr LONG kHitSlack = 2;
@@ -146,14 +152,15 @@ LONG SeriesViewLogic::lineHeight() const
 void SeriesViewLogic::LoadStrings()
 {
     for (std::size_t column = 0; column < m_headers.size(); ++column) {
-        m_headers[column] = column == ColumnBreachFromAap
-                                ? std::u16string()
-                                : m_services.loadString(kSeriesHeaderTexts + static_cast<std::uint32_t>(column));
+        m_headers[column] =
+            column == ColumnBreachFromAap
+                ? std::u16string()
+                : m_services.loadString(strings::kSeriesHeaderTexts + static_cast<std::uint32_t>(column));
     }
-    m_missed = m_services.loadString(kSeriesMissedText);
-    m_titleFormat = m_services.loadString(kSeriesGroupTitleText);
-    m_sighting = m_services.loadString(kSeriesSightingText);
-    m_match = m_services.loadString(kSeriesMatchText);
+    m_missed = m_services.loadString(strings::kSeriesMissedText);
+    m_titleFormat = m_services.loadString(strings::kSeriesGroupTitleText);
+    m_sighting = m_services.loadString(strings::kSeriesSightingText);
+    m_match = m_services.loadString(strings::kSeriesMatchText);
 }
 
 void SeriesViewLogic::SetRightToLeft(bool rightToLeft)
@@ -209,7 +216,7 @@ void SeriesViewLogic::OnUpdate(CView* /*sender*/, DocumentHint hint, const HintP
     case HintCurrentShot: {
         ComPtr<IShot> current;
         (void)document()->GetCurrentShot(current); // None selects nothing.
-        SetCurrentShot(current.get(), false, false);
+        SetCurrentShot(current.get(), SelectedBy::Program, Reselect::IfChanged);
         break;
     }
     case HintShowSightings:
@@ -218,9 +225,9 @@ void SeriesViewLogic::OnUpdate(CView* /*sender*/, DocumentHint hint, const HintP
         break;
     case HintShotParameters:
         UpdateVisibility();
-        FillStatistics(true, true, true);
+        FillStatistics(ValueReading::Recomputed, SeriesGroups::Both);
         Layout(true);
-        ZoomTargets(true, true);
+        ZoomTargets(SeriesGroups::Both);
         break;
     case HintShotAdded:
         // Re-centring moved the group's other breaches, so its rows are read again.
@@ -420,12 +427,12 @@ void SeriesViewLogic::Rebuild()
         }
     }
     UpdateVisibility();
-    FillStatistics(true, true, true);
-    ZoomTargets(true, true);
+    FillStatistics(ValueReading::Recomputed, SeriesGroups::Both);
+    ZoomTargets(SeriesGroups::Both);
     Layout(false);
     ComPtr<IShot> current;
     if (document()->GetCurrentShot(current) && current) {
-        SetCurrentShot(current.get(), false, true);
+        SetCurrentShot(current.get(), SelectedBy::Program, Reselect::Always);
     }
 }
 
@@ -468,8 +475,9 @@ void SeriesViewLogic::AppendShot(IAiming* aiming, IShot* shot, bool recomputeGro
         }
     }
     UpdateVisibility();
-    FillStatistics(recomputeGroup, g == kSighting, g == kMatch);
-    ZoomTargets(g == kSighting, g == kMatch);
+    const SeriesGroups added = g == kSighting ? SeriesGroups::Sighting : SeriesGroups::Match;
+    FillStatistics(recomputeGroup ? ValueReading::Recomputed : ValueReading::Kept, added);
+    ZoomTargets(added);
     Layout(true);
 }
 
@@ -497,7 +505,7 @@ void SeriesViewLogic::ComputeRowValues(CStatisticsRow& row, int number, RowReade
     FormatShotRow(row, number, !row.values.match, &m_normal, reader.context().biathlon, m_missed);
 }
 
-void SeriesViewLogic::FillStatistics(bool recompute, bool sighting, bool match)
+void SeriesViewLogic::FillStatistics(ValueReading reading, SeriesGroups groups)
 {
     m_shotListWidth.reset();
     if (!documentValid()) {
@@ -512,7 +520,7 @@ void SeriesViewLogic::FillStatistics(bool recompute, bool sighting, bool match)
     (void)document()->GetPositionText(position); // No position: no suffix.
     const std::u16string suffix = position.empty() ? std::u16string() : u" (" + position + u")";
     for (int g = 0; g < 2; ++g) {
-        if (!(g == kSighting ? sighting : match)) {
+        if (!reaches(groups, g)) {
             continue;
         }
         CGroup& group = m_groups[static_cast<std::size_t>(g)];
@@ -526,7 +534,7 @@ void SeriesViewLogic::FillStatistics(bool recompute, bool sighting, bool match)
                 if (!row.shot) {
                     continue;
                 }
-                if (recompute) {
+                if (reading == ValueReading::Recomputed) {
                     // Numbered by the event's serie length, as shots appended during a practice are.
                     const int number = isBiathlon ? static_cast<int>(index) + 1
                                                   : (serieNumber - 1) * perSerie + 1 + static_cast<int>(index);
@@ -890,7 +898,7 @@ void SeriesViewLogic::LayoutSeries(bool refresh)
     m_services.host.repaint(nullptr);
 }
 
-void SeriesViewLogic::ZoomTargets(bool sighting, bool match)
+void SeriesViewLogic::ZoomTargets(SeriesGroups groups)
 {
     ComPtr<IEventParams> event;
     if (!documentValid() || !document()->GetEvent(event) || !event) {
@@ -901,7 +909,7 @@ void SeriesViewLogic::ZoomTargets(bool sighting, bool match)
     const bool isBiathlon = biathlon();
     for (int g = 0; g < 2; ++g) {
         ComPtr<IShotCollection> shots;
-        if (!(g == kSighting ? sighting : match) ||
+        if (!reaches(groups, g) ||
             !(g == kSighting ? document()->GetSightingShots(shots) : document()->GetMatchShots(shots)) || !shots) {
             continue;
         }
@@ -989,7 +997,7 @@ void SeriesViewLogic::SetDisplayTraces(bool display)
             }
         }
     }
-    ZoomTargets(true, true);
+    ZoomTargets(SeriesGroups::Both);
 }
 
 Rect SeriesViewLogic::ToClient(const Rect& content) const
@@ -1019,9 +1027,9 @@ void SeriesViewLogic::RepaintShotRow(IShot* shot)
     }
 }
 
-void SeriesViewLogic::SetCurrentShot(IShot* shot, bool fromKeyboard, bool force)
+void SeriesViewLogic::SetCurrentShot(IShot* shot, SelectedBy selectedBy, Reselect reselect)
 {
-    if (shot == m_current.get() && !force) {
+    if (shot == m_current.get() && reselect == Reselect::IfChanged) {
         return;
     }
     const bool changed = shot != m_current.get();
@@ -1041,7 +1049,7 @@ void SeriesViewLogic::SetCurrentShot(IShot* shot, bool fromKeyboard, bool force)
         }
     }
     EnsureSelectionVisible();
-    if (changed && fromKeyboard) {
+    if (changed && selectedBy == SelectedBy::Keyboard) {
         m_keyboardPending = true;
         m_timers.start(kSelectionTimer, KeyboardSelectionDelay(m_services.keyboardDelay));
         ArmTimers();
@@ -1236,7 +1244,7 @@ bool SeriesViewLogic::TranslateNavigationKey(std::uint32_t virtualKey)
         if (!document() || !document()->NavigateShot(m_current.get(), next, key.amount) || !next) {
             return false;
         }
-        SetCurrentShot(next.get(), true, false);
+        SetCurrentShot(next.get(), SelectedBy::Keyboard, Reselect::IfChanged);
         return true;
     }
     }

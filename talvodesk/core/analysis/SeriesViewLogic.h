@@ -26,12 +26,14 @@ class COptions;
 class RowReader;
 struct RowContext;
 
-// String-table ids of the series view's texts: the twelve column headers, then the others.
-inline constexpr std::uint32_t kSeriesHeaderTexts = 62100;
-inline constexpr std::uint32_t kSeriesMissedText = 62112;
-inline constexpr std::uint32_t kSeriesGroupTitleText = 62113;
-inline constexpr std::uint32_t kSeriesSightingText = 62114;
-inline constexpr std::uint32_t kSeriesMatchText = 62115;
+/// The shot groups a refresh reaches.
+enum class SeriesGroups { Sighting, Match, Both };
+/// Whether a refresh reads the rows' values again or totals them as they stand.
+enum class ValueReading { Kept, Recomputed };
+/// Who made a shot current: the keyboard's choice reaches the document only after a pause.
+enum class SelectedBy { Program, Keyboard };
+/// Whether a shot that is current already is selected again (after the rows were rebuilt).
+enum class Reselect { IfChanged, Always };
 
 /// The scroll bars of the series view: each range is 0 .. maximum, of which a page shows.
 struct SeriesScrollBars {
@@ -127,8 +129,8 @@ public:
     void Paint(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
 
     void AppendShot(IAiming* aiming, IShot* shot, bool recomputeGroup = false);
-    void FillStatistics(bool recompute, bool sighting, bool match);
-    void SetCurrentShot(IShot* shot, bool fromKeyboard, bool force);
+    void FillStatistics(ValueReading reading, SeriesGroups groups);
+    void SetCurrentShot(IShot* shot, SelectedBy selectedBy, Reselect reselect);
     bool ScrollBy(LONG dx, LONG dy, bool apply);
 
     const CGroup& group(int index) const { return m_groups[static_cast<std::size_t>(index)]; }
@@ -167,7 +169,7 @@ private:
     /// How far content coordinates move right to become client coordinates.
     LONG ContentShiftX() const { return m_rightToLeft ? m_bars.horizontalPosition : -m_bars.horizontalPosition; }
     void PlaceWindows(bool refresh);
-    void ZoomTargets(bool sighting, bool match);
+    void ZoomTargets(SeriesGroups groups);
     void EnsureSelectionVisible();
     bool ScrollIntoView(const platform::gfx::Rect& rect, bool force);
     /// What every row's values are read with now; `event` is the document's.

@@ -1,6 +1,7 @@
 #include "talvodesk/core/calibration/CalibrationRules.h"
 
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DialogStrings.h"
 
 #include "platform/text/Ascii.h"
 #include "platform/text/Printf.h"
@@ -17,11 +18,6 @@ constexpr long kUsbModel = 500;
 constexpr long kImageSensorModel = 600;
 constexpr long kScaledTop = 425;
 constexpr long kReportedTop = 4000;
-constexpr std::uint32_t kPiezoText = 36029;
-constexpr std::uint32_t kLedsText = 36030;
-constexpr std::uint32_t kLampsText = 36031;
-constexpr std::uint32_t kBatteryText = 36032;
-constexpr std::uint32_t kDistanceText = 36033;
 
 // A translation of another shape never reaches here: the language table drops it for the English text.
 std::u16string formatted(const CTalvoAppModule& module, std::uint32_t id, int value)
@@ -46,17 +42,17 @@ CalibrationVariant CalibrationVariantOf(long modelVersion)
 
 std::u16string PiezoSensitivityText(int position, const CTalvoAppModule& module)
 {
-    return formatted(module, kPiezoText, position * 100.0 / kPiezoMaximum);
+    return formatted(module, strings::kCalibrationPiezo, position * 100.0 / kPiezoMaximum);
 }
 
 std::u16string LedsBrightnessText(int brightness, const CTalvoAppModule& module)
 {
-    return formatted(module, kLedsText, brightness);
+    return formatted(module, strings::kCalibrationLeds, brightness);
 }
 
 std::u16string LampsBrightnessText(int brightness, const CTalvoAppModule& module)
 {
-    return formatted(module, kLampsText, brightness);
+    return formatted(module, strings::kCalibrationLamps, brightness);
 }
 
 long ScaledSignalLevel(long modelVersion, long level)
@@ -102,14 +98,14 @@ std::u16string OpticalStatusText(const DeviceData& data, std::optional<float> av
     std::u16string text;
     if (data[7]) {
         // Clamped so that a wild reading cannot overflow the conversion.
-        text += formatted(module, kBatteryText, static_cast<int>(std::clamp(*data[7], -1e6F, 1e6F)));
+        text += formatted(module, strings::kCalibrationBattery, static_cast<int>(std::clamp(*data[7], -1e6F, 1e6F)));
     }
     if (data[8]) {
         text += platform::text::widenAscii(platform::text::formatC(" (%3.2fV)", static_cast<double>(*data[8])));
     }
     if (averageDistance) {
         text += text.empty() ? u"" : u" ";
-        text += formatted(module, kDistanceText, static_cast<double>(*averageDistance));
+        text += formatted(module, strings::kCalibrationDistance, static_cast<double>(*averageDistance));
     }
     return text;
 }

@@ -10,7 +10,7 @@ long EventCodeOf(std::u16string_view shortName)
     static constexpr std::array<std::pair<std::u16string_view, long>, 12> kCodes{{
         {kBiathlonShortName, kBiathlonEventCode},
         {u"SP1", 4},
-        {u"SP2", 5},
+        {u"SP2", kTimedSeriesEventCode},
         {u"SPF", 6},
         {u"N4TL3", 7},
         {u"N4TL15", 8},

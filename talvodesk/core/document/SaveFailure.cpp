@@ -1,5 +1,6 @@
 #include "talvodesk/core/document/SaveFailure.h"
 
+#include "talvodesk/core/options/DocumentStrings.h"
 #include "talvodesk/core/options/TextFormat.h"
 
 #include "platform/fs/Attributes.h"
@@ -8,15 +9,6 @@
 
 namespace talvodesk {
 namespace {
-
-constexpr std::uint32_t kDiskFull = 36152;
-constexpr std::uint32_t kDiskReadOnly = 36153;
-constexpr std::uint32_t kFileReadOnly = 36154;
-constexpr std::uint32_t kNoPermission = 36155;
-constexpr std::uint32_t kFolderGone = 36156;
-constexpr std::uint32_t kValueNotStored = 36157;
-constexpr std::uint32_t kNotWritten = 36158;
-constexpr std::uint32_t kFileInTheWay = 36160;
 
 /// Whether the nearest of `path` and the folders above it that exists is something else than a folder.
 bool fileInTheWay(const std::filesystem::path& path)
@@ -38,13 +30,13 @@ std::uint32_t causeOf(HRESULT hr, const std::filesystem::path& path)
 {
     switch (hr) {
     case STG_E_MEDIUMFULL:
-        return kDiskFull;
+        return strings::kDiskFull;
     case STG_E_DISKISWRITEPROTECTED:
-        return kDiskReadOnly;
+        return strings::kDiskReadOnly;
     case STG_E_PATHNOTFOUND:
-        return fileInTheWay(path) ? kFileInTheWay : kFolderGone;
+        return fileInTheWay(path) ? strings::kFileInTheWay : strings::kFolderGone;
     case E_INVALIDARG:
-        return kValueNotStored;
+        return strings::kValueNotStored;
     default:
         break;
     }
@@ -52,9 +44,9 @@ std::uint32_t causeOf(HRESULT hr, const std::filesystem::path& path)
     std::error_code error;
     if (const auto readOnly = platform::fs::isReadOnly(path);
         std::filesystem::is_regular_file(path, error) && readOnly && *readOnly) {
-        return kFileReadOnly;
+        return strings::kFileReadOnly;
     }
-    return hr == STG_E_ACCESSDENIED || hr == E_ACCESSDENIED ? kNoPermission : kNotWritten;
+    return hr == STG_E_ACCESSDENIED || hr == E_ACCESSDENIED ? strings::kNoPermission : strings::kNotWritten;
 }
 
 } // namespace

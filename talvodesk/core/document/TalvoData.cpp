@@ -5,6 +5,7 @@
 #include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DocumentStrings.h"
 #include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
 
@@ -35,13 +36,6 @@ using platform::com::Variant;
 
 namespace {
 
-constexpr std::uint32_t kOpeningDocument = 32840;
-constexpr std::uint32_t kSavingDocument = 32841;
-constexpr std::uint32_t kAskSaveChanges = 32817;
-constexpr std::uint32_t kCatalogFolderUnmade = 36135;
-constexpr std::uint32_t kCatalogFolderUnwritable = 36136;
-constexpr std::uint32_t kNotSavedTo = 36150;
-constexpr std::uint32_t kSavedInstead = 36151;
 constexpr double kFirstOrderedShotTime = 25570.0; // 1970-01-02
 
 ComPtr<ITalvoDocument> createDocument()
@@ -99,7 +93,9 @@ bool positionText(const CTalvoAppModule* module, bool found, const Bstr& stored,
         return false;
     }
     static constexpr std::array<std::pair<std::u16string_view, std::uint32_t>, 3> kNames{
-        {{u"prone", 32824}, {u"standing", 32825}, {u"kneeling", 32826}}};
+        {{u"prone", strings::kProneText},
+         {u"standing", strings::kStandingText},
+         {u"kneeling", strings::kKneelingText}}};
     text = stored.view();
     for (const auto& [name, id] : kNames) {
         if (stored.view() == name && module) {
@@ -277,7 +273,7 @@ bool CTalvoData::LoadInto(ComPtr<ITalvoDocument>& target, BSTR path)
     auto sink = platform::com::makeComObject<ProgressSink>(*this);
     HRESULT hr = E_FAIL;
     {
-        ProgressScope scope(m_services.frame, kOpeningDocument, target.get(), sink.get());
+        ProgressScope scope(m_services.frame, strings::kOpeningDocument, target.get(), sink.get());
         hr = target->Load();
     }
     return SUCCEEDED(hr) && isValidDocument(target.get());
@@ -334,7 +330,7 @@ bool CTalvoData::Open(BSTR path)
 bool CTalvoData::SaveWithProgress(const std::function<bool()>& save)
 {
     auto sink = platform::com::makeComObject<ProgressSink>(*this);
-    ProgressScope scope(m_services.frame, kSavingDocument, m_spDocument.get(), sink.get());
+    ProgressScope scope(m_services.frame, strings::kSavingDocument, m_spDocument.get(), sink.get());
     return save();
 }
 
@@ -348,13 +344,13 @@ bool CTalvoData::SaveUniqueInCatalog(std::u16string& reason)
     const std::u16string folder(catalog.view());
     auto made = platform::fs::MadeFolders::make(std::filesystem::path(folder));
     if (!made) {
-        reason = FormatResText(m_services.module, kCatalogFolderUnmade,
+        reason = FormatResText(m_services.module, strings::kCatalogFolderUnmade,
                                {folder, SaveFailureCause(m_services.module, made.error().code, folder)});
         return false;
     }
     if (const HRESULT hr = m_spDocument->SaveUnique(catalog.get()); FAILED(hr)) {
         made->removeIfEmpty();
-        reason = FormatResText(m_services.module, kCatalogFolderUnwritable,
+        reason = FormatResText(m_services.module, strings::kCatalogFolderUnwritable,
                                {folder, SaveFailureCause(m_services.module, hr, folder)});
         return false;
     }
@@ -375,7 +371,7 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
                 return true;
             }
             ownFailure =
-                FormatResText(m_services.module, kNotSavedTo,
+                FormatResText(m_services.module, strings::kNotSavedTo,
                               {own.view(), SaveFailureCause(m_services.module, hr, std::u16string(own.view()))});
         }
         std::u16string catalogFailure;
@@ -386,8 +382,8 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
         // The practice now lives in the copy, which every later save writes: the user must know where.
         Bstr copy;
         if (!ownFailure.empty() && m_services.frame && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
-            m_services.frame->ReportSavedElsewhere(ownFailure + u'\n' +
-                                                   FormatResText(m_services.module, kSavedInstead, {copy.view()}));
+            m_services.frame->ReportSavedElsewhere(
+                ownFailure + u'\n' + FormatResText(m_services.module, strings::kSavedInstead, {copy.view()}));
         }
         return true;
     });
@@ -446,7 +442,7 @@ bool CTalvoData::SaveModified()
     if (!WouldAskToSave() || !m_services.frame) {
         return true;
     }
-    switch (m_services.frame->AskYesNoCancel(kAskSaveChanges)) {
+    switch (m_services.frame->AskYesNoCancel(strings::kAskSaveChanges)) {
     case Answer::Cancel:
         return false;
     case Answer::Yes:
@@ -486,7 +482,7 @@ bool CTalvoData::SaveCopyToFolder(BSTR folder, std::u16string& reason)
         (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
         if (FAILED(hr)) {
             const std::u16string_view where = platform::com::viewOf(folder);
-            reason = FormatResText(m_services.module, kNotSavedTo,
+            reason = FormatResText(m_services.module, strings::kNotSavedTo,
                                    {where, SaveFailureCause(m_services.module, hr, std::u16string(where))});
         }
         return SUCCEEDED(hr);

@@ -1,6 +1,8 @@
 #include "talvodesk/core/frame/FrameKeys.h"
 
+#include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 namespace talvodesk {
 
@@ -12,8 +14,8 @@ constexpr float kPiezoStep = 0.1F;
 int ZoomOfDigit(std::uint32_t key)
 {
     int digit = -1;
-    if (key >= '0' && key <= '9') {
-        digit = static_cast<int>(key - '0');
+    if (key >= kKeyDigit0 && key <= kKeyDigit0 + 9) {
+        digit = static_cast<int>(key - kKeyDigit0);
     } else if (key >= kKeyNumpad0 && key <= kKeyNumpad0 + 9) {
         digit = static_cast<int>(key - kKeyNumpad0);
     }
@@ -28,7 +30,7 @@ void StepPiezoRejectInterval(float step, PracticeDevice& device, FrameKeyTargets
     }
     options.piezoRejectInterval = seconds;
     device.SetPiezoRejectInterval(seconds);
-    frame.SetStatusText(PiezoRejectIntervalText(seconds, frame.LoadString(kPiezoRejectIntervalText)));
+    frame.SetStatusText(PiezoRejectIntervalText(seconds, frame.LoadString(strings::kPiezoRejectIntervalText)));
 }
 
 bool TraceViewRules(const KeyDown& key, FrameKeyTargets& frame, COptions& options)
@@ -39,7 +41,7 @@ bool TraceViewRules(const KeyDown& key, FrameKeyTargets& frame, COptions& option
         return true;
     }
     if (device && key.virtualKey == kKeyEnter) {
-        frame.SendCommand(kCommandResetTraceTarget);
+        frame.SendCommand(cmd::ResetTraceTarget);
         return true;
     }
     if (device && (key.virtualKey == kKeyAdd || key.virtualKey == kKeySubtract)) {
@@ -59,11 +61,11 @@ bool PreTranslateKey(const KeyDown& key, FrameKeyTargets& frame, COptions& optio
 {
     if (key.virtualKey == kKeyEscape) {
         if (frame.HasPrintPreview()) {
-            frame.PostCommand(kCommandClosePrintPreview);
+            frame.PostCommand(cmd::PreviewClose);
             return true;
         }
         if (frame.IsFullScreen()) {
-            frame.PostCommand(kCommandFullScreen);
+            frame.PostCommand(cmd::FullScreen);
             return true;
         }
     }

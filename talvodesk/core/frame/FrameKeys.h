@@ -1,5 +1,6 @@
 #pragma once
 
+#include "talvodesk/core/frame/VirtualKeys.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/practice/PracticeDevice.h"
 
@@ -14,17 +15,6 @@ struct KeyDown {
     std::uint32_t virtualKey = 0;
     bool control = false;
 };
-
-// Virtual-key codes the rules test.
-inline constexpr std::uint32_t kKeyEnter = 0x0D;
-inline constexpr std::uint32_t kKeyEscape = 0x1B;
-inline constexpr std::uint32_t kKeyNumpad0 = 0x60;
-inline constexpr std::uint32_t kKeyAdd = 0x6B;
-inline constexpr std::uint32_t kKeySubtract = 0x6D;
-
-inline constexpr std::uint16_t kCommandClosePrintPreview = 0x8055;
-inline constexpr std::uint16_t kCommandFullScreen = 0x801D;
-inline constexpr std::uint16_t kCommandResetTraceTarget = 0x8067;
 
 /// The windows and actions of the frame that its key rules reach. The frame implements it. Owner thread only.
 class FrameKeyTargets {
@@ -55,9 +45,6 @@ public:
 /// The frame's key rules, tested in order; the first that applies ends the search. True when the key was consumed.
 /// Numpad + and - change the option PiezoRejectInterval by a tenth (never below 0) and pass the key on.
 bool PreTranslateKey(const KeyDown& key, FrameKeyTargets& frame, COptions& options);
-
-/// The string-table number of the status text that shows PiezoRejectInterval ("PiezoRejectInterval = %3.1f").
-inline constexpr std::uint32_t kPiezoRejectIntervalText = 37001;
 
 /// The status text with the interval in it, the number written with ".".
 std::u16string PiezoRejectIntervalText(float seconds, std::u16string_view format);

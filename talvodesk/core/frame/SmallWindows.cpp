@@ -1,5 +1,7 @@
 #include "talvodesk/core/frame/SmallWindows.h"
 
+#include "talvodesk/core/frame/VirtualKeys.h"
+
 #include <algorithm>
 
 namespace talvodesk {
@@ -25,11 +27,8 @@ std::vector<SensingBand> SensingBarBands(int height, int position)
 
 std::optional<TraceKeyAction> TraceKey(std::uint32_t virtualKey, long replayState)
 {
-    constexpr std::uint32_t kSpace = 0x20;
-    constexpr std::uint32_t kDigit0 = 0x30;
-    constexpr std::uint32_t kNumpad0 = 0x60;
     using Kind = TraceKeyAction::Kind;
-    if (virtualKey == kSpace) {
+    if (virtualKey == kKeySpace) {
         switch (replayState) {
         case 0:
             return TraceKeyAction{Kind::StartReplay};
@@ -41,7 +40,7 @@ std::optional<TraceKeyAction> TraceKey(std::uint32_t virtualKey, long replayStat
             return std::nullopt;
         }
     }
-    for (const std::uint32_t first : {kDigit0, kNumpad0}) {
+    for (const std::uint32_t first : {kKeyDigit0, kKeyNumpad0}) {
         if (virtualKey >= first && virtualKey <= first + 9) {
             const int digit = static_cast<int>(virtualKey - first);
             return TraceKeyAction{Kind::Zoom, digit == 0 ? 10 : digit};

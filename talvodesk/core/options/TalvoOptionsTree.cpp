@@ -1,5 +1,6 @@
 #include "talvodesk/core/options/TalvoOptionsTree.h"
 
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/Options.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ constexpr int kImagePractice = 13;
 constexpr int kImageNew = 14;
 constexpr int kImageColour = 15;
 constexpr int kImageIntervals = 17;
-
-// String-table numbers of the labels.
-constexpr std::uint32_t kIntervalLabel = 34138;
-constexpr std::uint32_t kAddLabel = 34139;
-constexpr std::uint32_t kFrequencyLabel = 34181;
 
 constexpr double kIntervalMinimum = -60.0;
 constexpr double kIntervalMaximum = 2.0;
@@ -129,7 +125,7 @@ void TalvoOptionsTree::build(const TextLookup& texts)
 
     const auto blind = check(OptionsTree::kRoot, 34180, o.blindGen);
     for (int zone = 0; zone < static_cast<int>(o.blindGenFrequency.size()); ++zone) {
-        if (const auto label = FormatLabelWith(texts(kFrequencyLabel), zone, u"%1!d!")) {
+        if (const auto label = FormatLabelWith(texts(strings::kOptionsFrequencyLabel), zone, u"%1!d!")) {
             add(blind, *label, kNoImage, {B::number(o.blindGenFrequency[static_cast<std::size_t>(zone)], 0, 16000)});
         }
     }
@@ -140,8 +136,8 @@ void TalvoOptionsTree::buildIntervals(const TextLookup& texts)
     if (!m_intervalsGroup) {
         return;
     }
-    m_intervalLabel = texts(kIntervalLabel);
-    m_addLabel = texts(kAddLabel);
+    m_intervalLabel = texts(strings::kOptionsIntervalLabel);
+    m_addLabel = texts(strings::kOptionsAddLabel);
     // A label that cannot show an interval would drop the intervals it could not show.
     TraceInterval probe;
     OptionsTree scratch;

@@ -2,6 +2,7 @@
 
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/OptionTemplate.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IEventParams.h"
 #include "platform/com/Bstr.h"
@@ -24,7 +25,6 @@ using platform::com::utf8ToUtf16;
 namespace {
 
 constexpr std::u16string_view kNotAvailable = u"n/a";
-constexpr std::uint32_t kCaliberFormat = 61224;
 /// Beyond this many days a span is no duration the program can have; it is shown as 0.
 constexpr double kLongestSpan = 1e9;
 
@@ -156,10 +156,10 @@ bool GetEventDisplayName(IEventParams& event, const CTalvoAppModule& module, std
     float caliber = 0;
     (void)event.get_Caliber(&caliber); // A calibre that cannot be read shows as 0.0.
     std::u16string calibre;
-    AppendFormattedFloat(calibre, caliber, module.LoadString(kCaliberFormat));
+    AppendFormattedFloat(calibre, caliber, module.LoadString(strings::kMillimetresFormat));
     if (calibre.empty()) {
         // A translation whose calibre format is not one real number falls back to the built-in one.
-        AppendFormattedFloat(calibre, caliber, *StringTable::english().find(kCaliberFormat));
+        AppendFormattedFloat(calibre, caliber, *StringTable::english().find(strings::kMillimetresFormat));
     }
     text = name + u" (" + calibre + u")";
     if (module.m_bRTL) {

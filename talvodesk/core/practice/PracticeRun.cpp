@@ -18,7 +18,6 @@ using platform::com::ComPtr;
 
 namespace {
 
-constexpr long kSeriesTimedCode = 5;
 constexpr long kStrongSignal = 100;
 /// A trigger channel whose readings span no more than this over the aiming is not worth keeping.
 constexpr long kFlatTriggerSpan = 5;
@@ -134,7 +133,7 @@ void PracticeRun::StartAiming(IAiming* aiming)
         if (code == kBiathlonEventCode) {
             SemaphoreOff();
             (void)attributes->put_SubTarget(m_subTarget); // Any value: cannot fail.
-        } else if (code == kSeriesTimedCode) {
+        } else if (code == kTimedSeriesEventCode) {
             (void)attributes->put_StartTime(m_seriesStartTime); // Any value: cannot fail.
             (void)attributes->put_EnterTime(m_seriesStartTime); // Any value: cannot fail.
         }
@@ -215,7 +214,7 @@ void PracticeRun::OnShot(long subDevice, IAiming* aiming, IDispatch* shotObject)
     // A shot the practice cannot take is shown on the status line and leaves nothing new to save.
     const bool added = data.AddShot(shot.get(), m_currentAiming.get());
     if (!m_matchMode) {
-        data.SetShowSightings(true, true);
+        data.SetShowSightings(/*show=*/true, /*notify=*/true);
     } else if (added) {
         ++m_autoSaveCounter;
     }

@@ -2,6 +2,7 @@
 
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/TalvoData.h"
+#include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/practice/TraceTimes.h"
@@ -81,8 +82,8 @@ bool matchesName(IEventParams& event, std::u16string_view name, std::u16string_v
 
 std::u16string switchText(const CTalvoAppModule* module, std::u16string_view distance, std::uint32_t switchNumber)
 {
-    constexpr std::uint32_t kSwitchText = 36115;
-    return FormatResText(module, kSwitchText, {distance, platform::com::utf8ToUtf16(std::to_string(switchNumber))});
+    return FormatResText(module, strings::kStartPracticeSwitch,
+                         {distance, platform::com::utf8ToUtf16(std::to_string(switchNumber))});
 }
 
 std::vector<std::u16string> sensorPositions()

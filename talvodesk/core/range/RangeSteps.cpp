@@ -1,6 +1,7 @@
 #include "talvodesk/core/range/RangeSteps.h"
 
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IShotCollection.h"
 
@@ -11,10 +12,6 @@
 namespace talvodesk {
 
 namespace {
-
-constexpr std::uint32_t kClickContinueText = 61283;
-constexpr std::uint32_t kSecondsLeftText = 61284;
-constexpr std::uint32_t kSecondsOrShotsLeftText = 61285;
 
 /// A format with two integer conversions, filled in turn; empty for a text of another shape.
 std::u16string formatTwoIntegers(std::u16string_view format, int first, int second)
@@ -65,7 +62,7 @@ bool RangeSteps::WaitElapsed(DWORD ms)
     std::u16string left;
     if (!done) {
         AppendFormattedInt(left, static_cast<int>((ms - passed) / 1000), /*notAvailable=*/false,
-                           text(kSecondsLeftText));
+                           text(strings::kSecondsLeftText));
     }
     return finishTimedWait(done, left);
 }
@@ -80,7 +77,7 @@ bool RangeSteps::WaitShotsOrTime(DWORD ms, LONG shots, IShotCollection* collecti
     const bool done = passed >= ms || count >= shots;
     std::u16string left;
     if (!done) {
-        left = formatTwoIntegers(text(kSecondsOrShotsLeftText), static_cast<int>((ms - passed) / 1000),
+        left = formatTwoIntegers(text(strings::kSecondsOrShotsLeftText), static_cast<int>((ms - passed) / 1000),
                                  std::max(0, shots - count));
     }
     return finishTimedWait(done, left);
@@ -91,7 +88,7 @@ bool RangeSteps::WaitContinue()
     m_ownerThread.assertOwnerThread();
     // Continue is taken only while waiting, so the call that starts the waiting always answers no.
     m_waitingForContinue = true;
-    return finish(m_continueChosen, text(kClickContinueText));
+    return finish(m_continueChosen, text(strings::kClickContinueText));
 }
 
 bool RangeSteps::chooseContinue()

@@ -3,10 +3,13 @@
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/document/ShotFacts.h"
 #include "talvodesk/core/document/TalvoData.h"
+#include "talvodesk/core/frame/CommandIds.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/OptionTemplate.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "interfaces/talvodata/IAimingAttr.h"
 #include "interfaces/talvodata/ITargetParams.h"
@@ -26,22 +29,18 @@ using platform::gfx::Rect;
 
 namespace {
 
-constexpr std::uint32_t kUntitled = 32816;
-constexpr std::uint32_t kFontFace = 61223;
-constexpr std::uint32_t kShotNumber = 61230;
-constexpr std::uint32_t kReportTitle = 37000;
 constexpr LONG kTargetPoints = 200;
 constexpr LONG kBiathlonTargetPoints = 300;
 
 ReportHeaderTexts headerTexts(const ReportRequest& request)
 {
     ReportHeaderTexts texts;
-    texts.title = std::u16string(request.module.LoadString(kReportTitle));
+    texts.title = std::u16string(request.module.LoadString(strings::kReportTitle));
     platform::com::Bstr shooter;
     if (request.data.GetShooterName(shooter) && !shooter.view().empty()) {
         texts.shooter = std::u16string(shooter.view());
     } else {
-        texts.shooter = std::u16string(request.module.LoadString(kUntitled));
+        texts.shooter = std::u16string(request.module.LoadString(strings::kUntitled));
     }
     ComPtr<IShotCollection> match;
     LONG matchCount = 0;
@@ -54,9 +53,15 @@ ReportHeaderTexts headerTexts(const ReportRequest& request)
     return texts;
 }
 
+/// How a target picture marks its shots; the report's own pictures show match shots without traces.
+struct PictureMarks {
+    bool trace = false;
+    bool match = true;
+};
+
 /// The face with `shots` as a recorded picture over `rect`.
 bool addTargetPictureCell(const ReportRequest& request, PrintoutPage& page, IShotCollection& shots, const Rect& rect,
-                          LONG subTarget, float halfX, float halfY, bool displayTrace, bool match)
+                          LONG subTarget, float halfX, float halfY, PictureMarks marks = {})
 {
     LONG count = 0;
     if (FAILED(shots.get_Count(&count)) || count == 0 || rect.width() < 1) {
@@ -75,7 +80,7 @@ bool addTargetPictureCell(const ReportRequest& request, PrintoutPage& page, ISho
         }
     }
     auto picture = request.pictures.Draw(
-        {*event, aimings, {rect.width(), rect.height()}, subTarget, halfX, halfY, displayTrace, match});
+        {*event, aimings, {rect.width(), rect.height()}, subTarget, halfX, halfY, marks.trace, marks.match});
     if (!picture) {
         return false;
     }
@@ -107,7 +112,7 @@ bool addTargetSection(const ReportRequest& request, ReportBuilder& builder, ISho
         const Rect rect{layout.left, layout.top, layout.left + MulDiv(kTargetPoints, dpi.x, 72),
                         layout.top + MulDiv(kTargetPoints, dpi.y, 72)};
         block = {rect.width(), rect.height()};
-        return addTargetPictureCell(request, builder.page(), match, rect, 1, halfX, halfY, false, true);
+        return addTargetPictureCell(request, builder.page(), match, rect, 1, halfX, halfY);
     }
     ComPtr<IEventParams> event;
     ComPtr<ITargetParams> face;
@@ -142,7 +147,7 @@ bool addTargetSection(const ReportRequest& request, ReportBuilder& builder, ISho
             offset += builder.units().gapY;
         }
         const Rect rect{layout.left, layout.top + offset, layout.left + width, layout.top + offset + height};
-        if (!addTargetPictureCell(request, builder.page(), *shots, rect, subTarget, halfX, halfY, false, true)) {
+        if (!addTargetPictureCell(request, builder.page(), *shots, rect, subTarget, halfX, halfY)) {
             return false;
         }
         offset += height;
@@ -187,7 +192,7 @@ bool addSeriePicture(const ReportRequest& request, ReportBuilder& builder, const
         return true;
     }
     return addTargetPictureCell(request, builder.page(), *shots, rect, aimingSubTarget(request.data, first), halfX,
-                                halfY, false, true);
+                                halfY);
 }
 
 bool addSeries(const ReportRequest& request, ReportBuilder& builder, float halfX, float halfY)
@@ -219,14 +224,16 @@ void addChartSections(const ReportRequest& request, ReportBuilder& builder)
     struct Section {
         bool on;
         ReportChart chart;
+        /// The text of the graph's view command names its section.
         std::uint32_t caption;
     };
     const Section candidates[] = {
-        {options.printCoordination != 0, ReportChart::Coordination, 32791},
-        {options.printShift != 0 && !biathlon, ReportChart::TimeShift, 32792},
-        {options.printSpeed != 0, ReportChart::Speed, 32793},
-        {options.printIntervals != 0 && request.data.HasOrderedShotTimes(), ReportChart::TimeIntervals, 32794},
-        {options.printProbability != 0 && !biathlon, ReportChart::ProbabilityUpper, 32795},
+        {options.printCoordination != 0, ReportChart::Coordination, cmd::ViewCoordination},
+        {options.printShift != 0 && !biathlon, ReportChart::TimeShift, cmd::ViewShift},
+        {options.printSpeed != 0, ReportChart::Speed, cmd::ViewSpeed},
+        {options.printIntervals != 0 && request.data.HasOrderedShotTimes(), ReportChart::TimeIntervals,
+         cmd::ViewIntervals},
+        {options.printProbability != 0 && !biathlon, ReportChart::ProbabilityUpper, cmd::ViewProbability},
     };
     std::vector<ReportChartSection> sections;
     for (const Section& candidate : candidates) {
@@ -255,7 +262,7 @@ bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Print
     if (!printout.empty()) {
         return true;
     }
-    fonts = MakeReportFonts(request.module.LoadString(kFontFace), request.page.dpi.y);
+    fonts = MakeReportFonts(request.module.LoadString(strings::kFontFace), request.page.dpi.y);
     ReportBuilder builder(request.printer, request.page, request.margins, fonts, headerTexts(request), printout);
     builder.begin();
 
@@ -298,7 +305,7 @@ bool BuildReportPrintout(const ReportRequest& request, ReportFonts& fonts, Print
 
 bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& fonts, Printout& printout)
 {
-    fonts = MakeReportFonts(request.module.LoadString(kFontFace), request.page.dpi.y);
+    fonts = MakeReportFonts(request.module.LoadString(strings::kFontFace), request.page.dpi.y);
     ComPtr<IAiming> aiming;
     const bool match = isMatch(request.data.FindAiming(&shot, aiming) ? aiming.get() : nullptr);
     ComPtr<IShotCollection> group;
@@ -314,7 +321,7 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
         }
     }
     std::u16string extra;
-    if (const auto segments = ParseOptionTemplate(request.module.LoadString(kShotNumber))) {
+    if (const auto segments = ParseOptionTemplate(request.module.LoadString(strings::kShotNumber))) {
         for (const TemplateSegment& segment : *segments) {
             if (const auto* literal = std::get_if<std::u16string>(&segment)) {
                 extra += *literal;
@@ -333,7 +340,8 @@ bool BuildShotPrintout(const ReportRequest& request, IShot& shot, ReportFonts& f
     const ComPtr<IShotCollection> single = request.newShots(event);
     if (!single || FAILED(single->Add(&shot)) ||
         !addTargetPictureCell(request, builder.page(), *single,
-                              {layout.left, layout.top, layout.left + side, layout.top + side}, 1, 0, 0, true, match)) {
+                              {layout.left, layout.top, layout.left + side, layout.top + side}, 1, 0, 0,
+                              {.trace = true, .match = match})) {
         printout.clear();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/StringTable.h"
 #include "talvodesk/core/options/TextFormat.h"
+#include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/core/sound/BlindTone.h"
 
 #include "platform/com/Bstr.h"
@@ -35,7 +36,6 @@ constexpr std::chrono::milliseconds kZoomStep{50};
 constexpr float kZoomDurationMs = 500.0F;
 constexpr std::chrono::milliseconds kTimeCounterPeriod{100};
 constexpr std::chrono::milliseconds kBeatPeriod{10};
-constexpr std::uint32_t kMillimetresFormat = 61224;
 
 VARIANT_BOOL flag(bool value)
 {
@@ -243,7 +243,7 @@ void TraceViewLogic::onPracticeStart(const HintPayload&)
     m_previousBeat = m_lastBeat = 0;
     m_triggerMax = m_triggerScale = 0;
     m_liveShot.reset();
-    m_host.setPulseFlags(false, false);
+    m_host.setPulseFlags(/*pulse=*/false, /*trigger=*/false);
     if (m_host.devicePresent()) {
         bool pulse = false;
         bool trigger = false;
@@ -401,8 +401,8 @@ void TraceViewLogic::ShowShot(IAiming* aiming, IShot* shot, bool zoom)
                 if (m_options.targetLen && SUCCEEDED(range->get_Length(&length))) {
                     label += u' ';
                     AppendFormattedFloat(label, length,
-                                         document() ? document()->LoadString(kMillimetresFormat)
-                                                    : StringTable::englishText(kMillimetresFormat));
+                                         document() ? document()->LoadString(strings::kMillimetresFormat)
+                                                    : StringTable::englishText(strings::kMillimetresFormat));
                     label += u' ';
                 }
             }
@@ -521,7 +521,7 @@ void TraceViewLogic::RefreshTimeCounter()
         return;
     }
     const long code = document()->GetEventCode();
-    if (documentValid() && code >= 4 && code <= 6) {
+    if (documentValid() && IsRangeEvent(code) && !IsSeriesEvent(code)) {
         return;
     }
     std::u16string text;

@@ -101,7 +101,7 @@ TEST(InfoViewTest, TargetsHoldEachSidesAimingsAndOnlyThePracticesShowTheCurrentS
         EXPECT_EQ(S_OK, view.logic().page().target(u"TargetProne2")->get_SubTarget(&face));
         EXPECT_EQ(2, face);
         // The cross at the group centre: two line elements, made again at each fill.
-        view.logic().Fill(true, true);
+        view.logic().Fill({.document = true, .model = true});
         LONG elements = 0;
         EXPECT_EQ(S_OK, view.logic().page().target(u"Target1")->get_ElementCount(&elements));
         EXPECT_EQ(2, elements);

@@ -113,16 +113,16 @@ TEST(SubTargetTest, PairsByModeKindAndFiringPoint)
 
 TEST(LampsTest, BitsAndByteOrder)
 {
-    LampBytes lamps = SwitchLamp({}, true, 2, true);
-    lamps = SwitchLamp(lamps, false, 1, true);
-    lamps = SwitchLamp(lamps, false, 5, true);
+    LampBytes lamps = SwitchLamp({}, LampRow::Hit, 2, LampState::On);
+    lamps = SwitchLamp(lamps, LampRow::Miss, 1, LampState::On);
+    lamps = SwitchLamp(lamps, LampRow::Miss, 5, LampState::On);
     EXPECT_EQ(lamps.hit, 0x02);
     EXPECT_EQ(lamps.miss, 0x11);
     EXPECT_EQ(LampCommand(lamps, 3), (std::array<std::uint8_t, 3>{0x32, 0x02, 0x11}));
     EXPECT_EQ(LampCommand(lamps, 18), (std::array<std::uint8_t, 3>{0x32, 0x11, 0x02}));
-    lamps = SwitchLamp(lamps, false, 1, false);
+    lamps = SwitchLamp(lamps, LampRow::Miss, 1, LampState::Off);
     EXPECT_EQ(lamps.miss, 0x10);
-    EXPECT_EQ(SwitchLamp(lamps, true, 9, true).hit, 0x02);
+    EXPECT_EQ(SwitchLamp(lamps, LampRow::Hit, 9, LampState::On).hit, 0x02);
 }
 
 TEST(EmitterRegulationTest, SpotsAndLevels)

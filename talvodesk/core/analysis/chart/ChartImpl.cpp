@@ -32,6 +32,12 @@ constexpr LONG kVerticalEscapement = 900;
 // Far outside any device, yet safe to add to a coordinate.
 constexpr float kFarPixels = 1.0e7F;
 
+/// A pen width in tenths of a point (720 to the inch) as pixels at a resolution in dots per inch.
+LONG penPixels(LONG tenthPoints, LONG dotsPerInch)
+{
+    return MulDiv(tenthPoints, dotsPerInch, 720);
+}
+
 Size extentIn(DrawContext& dc, const Font& font, std::u16string_view text)
 {
     dc.setFont(font);
@@ -239,10 +245,10 @@ ChartLayout CChartImpl::Layout(DrawContext& dc, const Rect& rect, const ChartMar
     layout.pointX = MulDiv(1, dpi.x, 72);
     layout.pointY = MulDiv(1, dpi.y, 72);
 
-    layout.widestPen = MulDiv(m_baseWidth, dpi.y, 720);
+    layout.widestPen = penPixels(m_baseWidth, dpi.y);
     for (const ChartSeriesInfo& series : m_series) {
         if (drawn(series, print)) {
-            layout.widestPen = std::max(layout.widestPen, MulDiv(series.width, dpi.y, 720));
+            layout.widestPen = std::max(layout.widestPen, penPixels(series.width, dpi.y));
             layout.legendShown = layout.legendShown || (legend && !series.name.empty());
         }
     }
@@ -425,7 +431,7 @@ void CChartImpl::drawSeries(DrawContext& dc, const Rect& plot, bool print) const
         if (!drawn(series, print) || series.points.size() < 2) {
             continue;
         }
-        const LONG width = std::max<LONG>(1, MulDiv(series.width, resolutionY, 720));
+        const LONG width = std::max<LONG>(1, penPixels(series.width, resolutionY));
         mapped.clear();
         for (const ChartPoint& point : series.points) {
             mapped.push_back(Map(plot, point.x, point.y));
@@ -517,7 +523,7 @@ bool CChartImpl::HitTest(DrawContext& dc, const Rect& rect, const ChartMargins& 
         if (!candidate.visible || candidate.points.size() < 2) {
             continue;
         }
-        const LONG tolerance = std::max<LONG>(1, MulDiv(candidate.width, resolutionY, 720)) / 2 + 1;
+        const LONG tolerance = std::max<LONG>(1, penPixels(candidate.width, resolutionY)) / 2 + 1;
         Point previous = Map(plot, candidate.points[0].x, candidate.points[0].y);
         for (std::size_t i = 1; i < candidate.points.size(); ++i) {
             const Point next = Map(plot, candidate.points[i].x, candidate.points[i].y);

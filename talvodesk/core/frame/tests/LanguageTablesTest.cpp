@@ -1,6 +1,10 @@
 #include "talvodesk/core/frame/LanguageCommands.h"
 #include "talvodesk/core/options/AppModule.h"
+#include "talvodesk/core/options/DialogStrings.h"
+#include "talvodesk/core/options/DocumentStrings.h"
+#include "talvodesk/core/options/StringIds.h"
 #include "talvodesk/core/options/StringTable.h"
+#include "talvodesk/core/options/ViewStrings.h"
 
 #include "platform/com/Bstr.h"
 #include "platform/fs/ProgramFolder.h"
@@ -41,12 +45,60 @@ bool hasDecimalComma(const std::u16string& text)
     return std::regex_search(platform::com::utf16ToUtf8(text), decimalComma);
 }
 
+// clang-format off
+/// Every string-table number the code names outside the graphs and the catalog.
+constexpr std::uint32_t kNamedTexts[] = {
+    strings::kProgramTitle, strings::kKeySpace, strings::kKeyReturn,
+    strings::kIdleText, strings::kUntitled, strings::kUnableToSave, strings::kChooseFolder, strings::kDeleteAllQuestion,
+    strings::kDeleteSightingQuestion, strings::kPrintFailed, strings::kUnableToLoad, strings::kUnableToSwitch,
+    strings::kRestoreShotQuestion, strings::kHideShotQuestion, strings::kMailFailed, strings::kNotAPractice,
+    strings::kPracticesFilter, strings::kPreviewPageText, strings::kSettingsUnwritten, strings::kNoHelpViewerText,
+    strings::kOpenCaption, strings::kOpenModelCaption, strings::kBrowserMissing, strings::kOkText, strings::kCancelText,
+    strings::kYesText, strings::kNoText, strings::kEventLabel, strings::kMillimetresUnit, strings::kAboutTitle,
+    strings::kAboutVersion, strings::kAboutWarning, strings::kCalibrationTitle, strings::kCalibrationAdjust,
+    strings::kCalibrationUsbOptical, strings::kCalibrationImageSensor, strings::kCalibrationUltraSensitive,
+    strings::kCalibrationFilterForeign, strings::kCalibrationPreview, strings::kCalibrationFiftyHertz,
+    strings::kCalibrationSixtyHertz, strings::kCalibrationPiezo, strings::kCalibrationLeds, strings::kCalibrationLamps,
+    strings::kCalibrationBattery, strings::kCalibrationDistance, strings::kOptionsTitle, strings::kOptionsIntervalLabel,
+    strings::kOptionsAddLabel, strings::kOptionsFrequencyLabel, strings::kPageSetupTitle, strings::kPageSetupToFile,
+    strings::kPageSetupOrientation, strings::kPageSetupPortrait, strings::kPageSetupLandscape,
+    strings::kPageSetupMargins, strings::kPageSetupLeft, strings::kPageSetupRight, strings::kPageSetupTop,
+    strings::kPageSetupBottom, strings::kPageSetupPrinter, strings::kPageSetupPaper, strings::kPrintTargetTitle,
+    strings::kPrintTargetScoreRings, strings::kPrintTargetClip, strings::kPrintTargetMeters,
+    strings::kPrintTargetTargetType, strings::kPrintTargetDistance, strings::kPrintTargetPreview,
+    strings::kShotsParametersTitle, strings::kShotsParametersDispersion, strings::kShotsParametersShotMoment,
+    strings::kShotsParametersCoefficient, strings::kShotsParametersInterval, strings::kShotsParametersCoincide,
+    strings::kSecondsUnit, strings::kStartPracticeTitle, strings::kStartPracticePosition, strings::kStartPracticeIssf,
+    strings::kStartPracticeMilitary, strings::kStartPracticeOther, strings::kStartPracticeNra,
+    strings::kStartPracticeConnected, strings::kStartPracticeShooter, strings::kStartPracticeStart,
+    strings::kStartPracticeSwitch, strings::kProneText, strings::kStandingText, strings::kKneelingText,
+    strings::kAskSaveChanges, strings::kOpeningDocument, strings::kSavingDocument, strings::kCatalogFolderUnmade,
+    strings::kCatalogFolderUnwritable, strings::kNotSavedTo, strings::kSavedInstead, strings::kDiskFull,
+    strings::kDiskReadOnly, strings::kFileReadOnly, strings::kNoPermission, strings::kFolderGone,
+    strings::kValueNotStored, strings::kNotWritten, strings::kFileInTheWay, strings::kFontFace,
+    strings::kMillimetresFormat, strings::kSecondsFormat, strings::kShotNumber, strings::kClickContinueText,
+    strings::kSecondsLeftText, strings::kSecondsOrShotsLeftText, strings::kSeriesHeaderTexts,
+    strings::kSeriesMissedText, strings::kSeriesGroupTitleText, strings::kSeriesSightingText, strings::kSeriesMatchText,
+    strings::kReportTitle, strings::kPiezoRejectIntervalText
+};
+// clang-format on
+
 TEST(LanguageTablesTest, TheInstalledTemplateIsTheBuiltInTable)
 {
     const auto english = StringTable::load(platform::fs::dataFolder("lang") / kTemplate);
     ASSERT_TRUE(english) << english.error().detail;
     EXPECT_EQ(english->texts(), StringTable::english().texts());
     EXPECT_EQ(StringTable::parse(StringTable::english().fileText())->texts(), StringTable::english().texts());
+}
+
+TEST(LanguageTablesTest, EveryNamedNumberIsNamedOnceAndHasABuiltInText)
+{
+    std::set<std::uint32_t> seen;
+    for (const std::uint32_t id : kNamedTexts) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(seen.insert(id).second) << "named twice";
+        EXPECT_FALSE(StringTable::englishText(id).empty());
+    }
 }
 
 TEST(LanguageTablesTest, EveryShippedTableHasEveryNumberOfTheTemplateWithItsPlaceholders)

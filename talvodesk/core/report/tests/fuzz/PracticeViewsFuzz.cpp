@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     distance.Recalculate();
 
     InfoSummary summary;
-    ComputeSummary(document, summary, /*documentPart=*/true, /*modelPart=*/false);
+    ComputeSummary(document, summary, {.document = true});
     PageElements page;
     DeclareInfoPage(page, [](std::uint32_t) { return u"title"; });
     InfoPageFormats formats;
