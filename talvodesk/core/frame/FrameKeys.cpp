@@ -10,18 +10,6 @@ namespace {
 
 constexpr float kPiezoStep = 0.1F;
 
-/// The digit of '0'..'9' or of the keypad's 0..9 as a zoom factor (0 means 10); 0 for any other key.
-int ZoomOfDigit(std::uint32_t key)
-{
-    int digit = -1;
-    if (key >= kKeyDigit0 && key <= kKeyDigit0 + 9) {
-        digit = static_cast<int>(key - kKeyDigit0);
-    } else if (key >= kKeyNumpad0 && key <= kKeyNumpad0 + 9) {
-        digit = static_cast<int>(key - kKeyNumpad0);
-    }
-    return digit < 0 ? 0 : (digit == 0 ? 10 : digit);
-}
-
 void StepPiezoRejectInterval(float step, PracticeDevice& device, FrameKeyTargets& frame, COptions& options)
 {
     float seconds = options.piezoRejectInterval + step;
@@ -70,7 +58,7 @@ bool PreTranslateKey(const KeyDown& key, FrameKeyTargets& frame, COptions& optio
         }
     }
     if (key.control && !frame.HasPrintPreview()) {
-        if (const int zoom = ZoomOfDigit(key.virtualKey); zoom > 0) {
+        if (const int zoom = ZoomOfDigitKey(key.virtualKey); zoom > 0) {
             frame.SetTargetZoom(zoom);
             return true;
         }

@@ -40,11 +40,8 @@ std::optional<TraceKeyAction> TraceKey(std::uint32_t virtualKey, long replayStat
             return std::nullopt;
         }
     }
-    for (const std::uint32_t first : {kKeyDigit0, kKeyNumpad0}) {
-        if (virtualKey >= first && virtualKey <= first + 9) {
-            const int digit = static_cast<int>(virtualKey - first);
-            return TraceKeyAction{Kind::Zoom, digit == 0 ? 10 : digit};
-        }
+    if (const int zoom = ZoomOfDigitKey(virtualKey); zoom > 0) {
+        return TraceKeyAction{Kind::Zoom, zoom};
     }
     return std::nullopt;
 }

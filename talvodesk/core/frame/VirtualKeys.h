@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace talvodesk {
 
@@ -20,5 +21,17 @@ inline constexpr std::uint32_t kKeyDigit0 = 0x30;
 inline constexpr std::uint32_t kKeyNumpad0 = 0x60;
 inline constexpr std::uint32_t kKeyAdd = 0x6B;
 inline constexpr std::uint32_t kKeySubtract = 0x6D;
+
+/// The digit of '0'..'9' or of the keypad's 0..9 as a zoom factor (0 means 10); 0 for any other key.
+constexpr int ZoomOfDigitKey(std::uint32_t key)
+{
+    for (const std::uint32_t first : {kKeyDigit0, kKeyNumpad0}) {
+        if (key >= first && key <= first + 9) {
+            const int digit = static_cast<int>(key - first);
+            return digit == 0 ? 10 : digit;
+        }
+    }
+    return 0;
+}
 
 } // namespace talvodesk
