@@ -1,0 +1,90 @@
+#include "talvowatch/SummaryPrefetch.h"
+
+#include "platform/kernel/Thread.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace talvowatch {
+
+using platform::kernel::LockGuard;
+
+namespace {
+
+constexpr std::size_t kMostReaders = 4;
+
+} // namespace
+
+std::size_t SummaryPrefetch::helpersFor(std::size_t processors)
+{
+    return std::clamp<std::size_t>(processors, 1, kMostReaders) - 1;
+}
+
+SummaryPrefetch::SummaryPrefetch(std::vector<std::filesystem::path> paths, std::size_t helpers)
+    : m_paths(std::move(paths)), m_read(m_paths.size())
+{
+    // A helper for a file or two costs more to start than it saves.
+    for (std::size_t i = 0; i < std::min(helpers, m_paths.size() / 2); ++i) {
+        auto helper =
+            platform::kernel::Thread::start([this](platform::kernel::Event& /*stopEvent: m_stopping*/) { help(); });
+        if (!helper) {
+            break; // The taker reads what no helper does.
+        }
+        m_helpers.push_back(std::move(helper).value());
+    }
+}
+
+SummaryPrefetch::~SummaryPrefetch()
+{
+    {
+        const LockGuard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_helpers.clear();
+}
+
+void SummaryPrefetch::help()
+{
+    const LockGuard lock(m_mutex);
+    for (;;) {
+        m_changed.wait(m_mutex, [this]() TALVO_REQUIRES(m_mutex) {
+            return m_stopping || m_next == m_paths.size() || m_next < m_taking + kWindow;
+        });
+        if (m_stopping || m_next == m_paths.size()) {
+            return;
+        }
+        const std::size_t index = m_next++;
+        m_mutex.unlock();
+        Summary summary = talvodata::readSavedSummary(m_paths[index]);
+        m_mutex.lock();
+        m_read[index].emplace(std::move(summary));
+        if (index == m_taking) {
+            m_changed.notify_all(); // The taker waits for it.
+        }
+    }
+}
+
+platform::Result<talvodata::DocumentSummary> SummaryPrefetch::take(std::size_t index)
+{
+    const LockGuard lock(m_mutex);
+    const bool helpersWait = m_next >= m_taking + kWindow;
+    m_taking = index;
+    if (helpersWait) {
+        m_changed.notify_all(); // The window moved on.
+    }
+    if (m_next <= index) {
+        // No helper has come this far: the taker reads it, and the helpers go on past it.
+        m_next = index + 1;
+        m_mutex.unlock();
+        Summary summary = talvodata::readSavedSummary(m_paths[index]);
+        m_mutex.lock();
+        return summary;
+    }
+    m_changed.wait(m_mutex, [&]() TALVO_REQUIRES(m_mutex) { return m_read[index].has_value(); });
+    Summary summary = std::move(*m_read[index]);
+    m_read[index].reset();
+    return summary;
+}
+
+} // namespace talvowatch

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/com/Result.h"
+#include "platform/kernel/Mutex.h"
+#include "talvodata/DocumentSummary.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::kernel {
+class Thread;
+}
+
+namespace talvowatch {
+
+/// Reads the saved summaries of a list of practice files on helper threads, a window ahead of the one thread that
+/// takes them in list order: the kernel then has several reads in flight, and the reading runs beside what the
+/// taker does with each summary. The taker reads a file itself when no helper has started on it.
+/// Thread rule: take() on one thread; create and destroy on that thread too.
+class SummaryPrefetch {
+public:
+    /// How many files the helpers may read ahead of the taker.
+    static constexpr std::size_t kWindow = 64;
+
+    /// Starts up to `helpers` threads, fewer when the system cannot start them or the list is short.
+    SummaryPrefetch(std::vector<std::filesystem::path> paths, std::size_t helpers);
+    /// Waits for the helpers' reads under way; none starts another.
+    ~SummaryPrefetch();
+    SummaryPrefetch(const SummaryPrefetch&) = delete;
+    SummaryPrefetch& operator=(const SummaryPrefetch&) = delete;
+
+    /// What talvodata::readSavedSummary gives for the file at `index`, which counts up from 0 by one.
+    platform::Result<talvodata::DocumentSummary> take(std::size_t index);
+
+    /// The helper threads a process of this many processors starts for an index: it leaves one to the taker, and
+    /// beyond four readers the disk, not the processors, sets the pace.
+    static std::size_t helpersFor(std::size_t processors);
+
+private:
+    using Summary = platform::Result<talvodata::DocumentSummary>;
+    void help();
+
+    const std::vector<std::filesystem::path> m_paths;
+    platform::kernel::Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::vector<std::optional<Summary>> m_read TALVO_GUARDED_BY(m_mutex); // By index, until taken.
+    std::size_t m_next TALVO_GUARDED_BY(m_mutex) = 0;                     // The first file nobody has started on.
+    std::size_t m_taking TALVO_GUARDED_BY(m_mutex) = 0;                   // The file the taker wants.
+    bool m_stopping TALVO_GUARDED_BY(m_mutex) = false;
+    std::vector<std::unique_ptr<platform::kernel::Thread>> m_helpers;
+};
+
+} // namespace talvowatch
