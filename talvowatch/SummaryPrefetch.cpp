@@ -54,34 +54,38 @@ void SummaryPrefetch::help()
         if (m_stopping || m_next == m_paths.size()) {
             return;
         }
-        const std::size_t index = m_next++;
-        m_mutex.unlock();
-        Summary summary = talvodata::readSavedSummary(m_paths[index]);
-        m_mutex.lock();
-        m_read[index].emplace(std::move(summary));
-        if (index == m_taking) {
-            m_changed.notify_all(); // The taker waits for it.
-        }
+        readNext();
+    }
+}
+
+void SummaryPrefetch::readNext()
+{
+    const std::size_t index = m_next++;
+    m_mutex.unlock();
+    Summary summary = talvodata::readSavedSummary(m_paths[index]);
+    m_mutex.lock();
+    m_read[index].emplace(std::move(summary));
+    if (index == m_taking && m_takerWaits) {
+        m_changed.notify_all();
     }
 }
 
 platform::Result<talvodata::DocumentSummary> SummaryPrefetch::take(std::size_t index)
 {
     const LockGuard lock(m_mutex);
-    const bool helpersWait = m_next >= m_taking + kWindow;
+    if (m_next >= m_taking + kWindow) {
+        m_changed.notify_all(); // The window moves on for helpers that wait at its end.
+    }
     m_taking = index;
-    if (helpersWait) {
-        m_changed.notify_all(); // The window moved on.
+    // While a helper reads this file, the taker reads the next nobody has started on, rather than sleep.
+    while (!m_read[index] && m_next < std::min(m_paths.size(), index + kWindow)) {
+        readNext();
     }
-    if (m_next <= index) {
-        // No helper has come this far: the taker reads it, and the helpers go on past it.
-        m_next = index + 1;
-        m_mutex.unlock();
-        Summary summary = talvodata::readSavedSummary(m_paths[index]);
-        m_mutex.lock();
-        return summary;
+    if (!m_read[index]) {
+        m_takerWaits = true;
+        m_changed.wait(m_mutex, [&]() TALVO_REQUIRES(m_mutex) { return m_read[index].has_value(); });
+        m_takerWaits = false;
     }
-    m_changed.wait(m_mutex, [&]() TALVO_REQUIRES(m_mutex) { return m_read[index].has_value(); });
     Summary summary = std::move(*m_read[index]);
     m_read[index].reset();
     return summary;

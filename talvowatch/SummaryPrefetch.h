@@ -19,7 +19,7 @@ namespace talvowatch {
 
 /// Reads the saved summaries of a list of practice files on helper threads, a window ahead of the one thread that
 /// takes them in list order: the kernel then has several reads in flight, and the reading runs beside what the
-/// taker does with each summary. The taker reads a file itself when no helper has started on it.
+/// taker does with each summary. While the file it wants is being read, the taker reads ahead itself.
 /// Thread rule: take() on one thread; create and destroy on that thread too.
 class SummaryPrefetch {
 public:
@@ -43,6 +43,8 @@ public:
 private:
     using Summary = platform::Result<talvodata::DocumentSummary>;
     void help();
+    /// Reads the next file nobody has started on, the lock released meanwhile.
+    void readNext() TALVO_REQUIRES(m_mutex);
 
     const std::vector<std::filesystem::path> m_paths;
     platform::kernel::Mutex m_mutex;
@@ -50,6 +52,7 @@ private:
     std::vector<std::optional<Summary>> m_read TALVO_GUARDED_BY(m_mutex); // By index, until taken.
     std::size_t m_next TALVO_GUARDED_BY(m_mutex) = 0;                     // The first file nobody has started on.
     std::size_t m_taking TALVO_GUARDED_BY(m_mutex) = 0;                   // The file the taker wants.
+    bool m_takerWaits TALVO_GUARDED_BY(m_mutex) = false;
     bool m_stopping TALVO_GUARDED_BY(m_mutex) = false;
     std::vector<std::unique_ptr<platform::kernel::Thread>> m_helpers;
 };
