@@ -48,9 +48,13 @@ void SummaryPrefetch::help()
 {
     const LockGuard lock(m_mutex);
     for (;;) {
-        m_changed.wait(m_mutex, [this]() TALVO_REQUIRES(m_mutex) {
-            return m_stopping || m_next == m_paths.size() || m_next < m_taking + kWindow;
-        });
+        if (m_next >= m_taking + kWindow) {
+            // The window is full: the taker wakes the helpers once half of it is taken, not at every file.
+            ++m_helpersWaiting;
+            m_changed.wait(m_mutex,
+                           [this]() TALVO_REQUIRES(m_mutex) { return m_stopping || m_next < m_taking + kWindow / 2; });
+            --m_helpersWaiting;
+        }
         if (m_stopping || m_next == m_paths.size()) {
             return;
         }
@@ -73,10 +77,10 @@ void SummaryPrefetch::readNext()
 platform::Result<talvodata::DocumentSummary> SummaryPrefetch::take(std::size_t index)
 {
     const LockGuard lock(m_mutex);
-    if (m_next >= m_taking + kWindow) {
-        m_changed.notify_all(); // The window moves on for helpers that wait at its end.
-    }
     m_taking = index;
+    if (m_helpersWaiting > 0 && m_next < m_taking + kWindow / 2) {
+        m_changed.notify_all();
+    }
     // While a helper reads this file, the taker reads the next nobody has started on, rather than sleep.
     while (!m_read[index] && m_next < std::min(m_paths.size(), index + kWindow)) {
         readNext();

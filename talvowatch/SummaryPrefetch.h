@@ -52,6 +52,7 @@ private:
     std::vector<std::optional<Summary>> m_read TALVO_GUARDED_BY(m_mutex); // By index, until taken.
     std::size_t m_next TALVO_GUARDED_BY(m_mutex) = 0;                     // The first file nobody has started on.
     std::size_t m_taking TALVO_GUARDED_BY(m_mutex) = 0;                   // The file the taker wants.
+    std::size_t m_helpersWaiting TALVO_GUARDED_BY(m_mutex) = 0;
     bool m_takerWaits TALVO_GUARDED_BY(m_mutex) = false;
     bool m_stopping TALVO_GUARDED_BY(m_mutex) = false;
     std::vector<std::unique_ptr<platform::kernel::Thread>> m_helpers;
