@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +71,11 @@ double cpuSeconds(pid_t process)
         nanoseconds += onCpu;
     }
     return static_cast<double>(nanoseconds) * 1e-9;
+}
+
+double secondsOf(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
 }
 
 /// The seconds `work` takes.
@@ -204,10 +210,13 @@ void watcherFromExecToIndexed(benchmark::State& state)
             watcher = startWatcher(home);
             indexed = watcher > 0 && awaitIndex(home, practices, watcher);
         });
-        cpu += indexed ? cpuSeconds(watcher) : 0;
         if (watcher > 0) {
             kill(watcher, SIGTERM);
-            waitpid(watcher, nullptr, 0);
+            // The whole run's CPU time, its ending included: that of threads which ended before the index did
+            // counts too, where the running threads' own would miss it.
+            rusage usage{};
+            wait4(watcher, nullptr, 0, &usage);
+            cpu += secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
         }
         if (!indexed) {
             state.SkipWithError("the watcher ended before its index was complete");
