@@ -10,7 +10,6 @@
 #include "catalogcache/CatalogEnglish.h"
 #include "platform/com/Bstr.h"
 #include "platform/kernel/SwmrgGuard.h"
-#include "platform/kernel/WorkerPool.h"
 #include "platform/time/Clock.h"
 #include "talvodata/EventsFolder.h"
 
@@ -75,8 +74,7 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path folder)
 CatalogWorker::CatalogWorker(WorkerServices services, std::filesystem::path folder)
     : m_services(std::move(services)), m_folder(withoutTrailingSeparator(std::move(folder))),
       m_folderPrefix(utf8ToUtf16((m_folder / "").string())),
-      m_eventsFolder(withoutTrailingSeparator(talvodata::eventsFolder())),
-      m_readers(SummaryPrefetch::helpersFor(platform::kernel::WorkerPool::processorsAllowed()))
+      m_eventsFolder(withoutTrailingSeparator(talvodata::eventsFolder()))
 {
     for (const std::size_t offset : m_services.cache.liveOffsets()) {
         const CatalogRecord record = m_services.cache.record(offset);
@@ -330,7 +328,7 @@ void CatalogWorker::indexFiles(const std::vector<ListedFile>& files)
             paths.emplace_back(file.path);
         }
     }
-    SummaryPrefetch summaries(std::move(paths), m_readers);
+    SummaryPrefetch summaries(std::move(paths), SummaryPrefetch::kIndexHelpers);
     for (std::size_t i = 0; i < outdated.size(); ++i) {
         if (m_services.changes.stopRequested()) {
             return;

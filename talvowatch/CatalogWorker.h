@@ -114,7 +114,6 @@ private:
     DocumentFolders m_folders;
     std::filesystem::path m_eventsFolder; // Where the event files live, watched for corrections.
     std::filesystem::path m_awaited;      // Watched while the catalog folder is missing.
-    std::size_t m_readers;                // Helper threads that read summaries ahead.
     bool m_periodic = false;              // Folder changes cannot be watched.
 };
 

@@ -9,17 +9,6 @@ namespace talvowatch {
 
 using platform::kernel::LockGuard;
 
-namespace {
-
-constexpr std::size_t kMostReaders = 4;
-
-} // namespace
-
-std::size_t SummaryPrefetch::helpersFor(std::size_t processors)
-{
-    return std::clamp<std::size_t>(processors, 1, kMostReaders) - 1;
-}
-
 SummaryPrefetch::SummaryPrefetch(std::vector<std::filesystem::path> paths, std::size_t helpers)
     : m_paths(std::move(paths)), m_read(m_paths.size())
 {

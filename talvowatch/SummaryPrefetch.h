@@ -25,6 +25,9 @@ class SummaryPrefetch {
 public:
     /// How many files the helpers may read ahead of the taker.
     static constexpr std::size_t kWindow = 64;
+    /// The helpers an index starts. Reads of files out of the page cache wait on the disk, so helpers beyond the
+    /// processors still gain: four reads in flight take about a third off a cold index on two processors.
+    static constexpr std::size_t kIndexHelpers = 3;
 
     /// Starts up to `helpers` threads, fewer when the system cannot start them or the list is short.
     SummaryPrefetch(std::vector<std::filesystem::path> paths, std::size_t helpers);
@@ -35,10 +38,6 @@ public:
 
     /// What talvodata::readSavedSummary gives for the file at `index`, which counts up from 0 by one.
     platform::Result<talvodata::DocumentSummary> take(std::size_t index);
-
-    /// The helper threads a process of this many processors starts for an index: it leaves one to the taker, and
-    /// beyond four readers the disk, not the processors, sets the pace.
-    static std::size_t helpersFor(std::size_t processors);
 
 private:
     using Summary = platform::Result<talvodata::DocumentSummary>;

@@ -10,10 +10,9 @@ namespace {
 
 constexpr std::size_t kMostShared = 8;
 
-} // namespace
-
-std::size_t WorkerPool::processorsAllowed()
+std::size_t processorsAllowed()
 {
+    // The affinity mask, not the machine's count: a process pinned to some cores gains nothing from more threads.
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) != 0) {
@@ -21,6 +20,8 @@ std::size_t WorkerPool::processorsAllowed()
     }
     return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
+
+} // namespace
 
 WorkerPool::WorkerPool(std::size_t threads)
 {

@@ -29,9 +29,6 @@ public:
 
     /// The pool the program shares: as many threads as processors this process may run on, at most 8.
     static WorkerPool& shared();
-    /// The processors this process may run on: its affinity mask, not the machine's count, for a process pinned to
-    /// some cores gains nothing from more threads.
-    static std::size_t processorsAllowed();
 
     std::size_t threads() const { return m_workers.size() + 1; }
     /// Runs every job once, in no particular order and on any of the threads; returns when all have returned.

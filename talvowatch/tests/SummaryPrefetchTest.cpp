@@ -55,13 +55,5 @@ TEST(SummaryPrefetchTest, TakesEverySummaryInListOrderWhoeverReadsIt)
     }
 }
 
-TEST(SummaryPrefetchTest, LeavesAProcessorToTheTakerAndReadsWithFourAtMost)
-{
-    const std::pair<std::size_t, std::size_t> helpersByProcessors[] = {{0, 0}, {1, 0}, {2, 1}, {4, 3}, {64, 3}};
-    for (const auto& [processors, helpers] : helpersByProcessors) {
-        EXPECT_EQ(helpers, SummaryPrefetch::helpersFor(processors)) << processors << " processors";
-    }
-}
-
 } // namespace
 } // namespace talvowatch
