@@ -10,7 +10,7 @@ namespace talvowatch {
 using platform::kernel::LockGuard;
 
 SummaryPrefetch::SummaryPrefetch(std::vector<std::filesystem::path> paths, std::size_t helpers)
-    : m_paths(std::move(paths)), m_read(m_paths.size())
+    : m_paths(std::move(paths))
 {
     // A helper for a file or two costs more to start than it saves.
     for (std::size_t i = 0; i < std::min(helpers, m_paths.size() / 2); ++i) {
@@ -57,7 +57,7 @@ void SummaryPrefetch::readNext()
     m_mutex.unlock();
     Summary summary = talvodata::readSavedSummary(m_paths[index]);
     m_mutex.lock();
-    m_read[index].emplace(std::move(summary));
+    slot(index).emplace(std::move(summary));
     if (index == m_taking && m_takerWaits) {
         m_changed.notify_all();
     }
@@ -71,16 +71,17 @@ platform::Result<talvodata::DocumentSummary> SummaryPrefetch::take(std::size_t i
         m_changed.notify_all();
     }
     // While a helper reads this file, the taker reads the next nobody has started on, rather than sleep.
-    while (!m_read[index] && m_next < std::min(m_paths.size(), index + kWindow)) {
+    std::optional<Summary>& wanted = slot(index);
+    while (!wanted && m_next < std::min(m_paths.size(), index + kWindow)) {
         readNext();
     }
-    if (!m_read[index]) {
+    if (!wanted) {
         m_takerWaits = true;
-        m_changed.wait(m_mutex, [&]() TALVO_REQUIRES(m_mutex) { return m_read[index].has_value(); });
+        m_changed.wait(m_mutex, [&]() TALVO_REQUIRES(m_mutex) { return wanted.has_value(); });
         m_takerWaits = false;
     }
-    Summary summary = std::move(*m_read[index]);
-    m_read[index].reset();
+    Summary summary = std::move(*wanted);
+    wanted.reset();
     return summary;
 }
 

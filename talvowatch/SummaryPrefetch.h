@@ -4,6 +4,7 @@
 #include "platform/kernel/Mutex.h"
 #include "talvodata/DocumentSummary.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -44,13 +45,15 @@ private:
     void help();
     /// Reads the next file nobody has started on, the lock released meanwhile.
     void readNext() TALVO_REQUIRES(m_mutex);
+    /// Every file read and not yet taken lies within the window from the one the taker wants: one slot each.
+    std::optional<Summary>& slot(std::size_t index) TALVO_REQUIRES(m_mutex) { return m_read[index % kWindow]; }
 
     const std::vector<std::filesystem::path> m_paths;
     platform::kernel::Mutex m_mutex;
     std::condition_variable_any m_changed;
-    std::vector<std::optional<Summary>> m_read TALVO_GUARDED_BY(m_mutex); // By index, until taken.
-    std::size_t m_next TALVO_GUARDED_BY(m_mutex) = 0;                     // The first file nobody has started on.
-    std::size_t m_taking TALVO_GUARDED_BY(m_mutex) = 0;                   // The file the taker wants.
+    std::array<std::optional<Summary>, kWindow> m_read TALVO_GUARDED_BY(m_mutex); // Until taken.
+    std::size_t m_next TALVO_GUARDED_BY(m_mutex) = 0;   // The first file nobody has started on.
+    std::size_t m_taking TALVO_GUARDED_BY(m_mutex) = 0; // The file the taker wants.
     std::size_t m_helpersWaiting TALVO_GUARDED_BY(m_mutex) = 0;
     bool m_takerWaits TALVO_GUARDED_BY(m_mutex) = false;
     bool m_stopping TALVO_GUARDED_BY(m_mutex) = false;
