@@ -3,7 +3,7 @@
 // same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to two cores
 // (taskset -c 6,7): the watcher's worker and its user-interface thread then run side by side as on a desktop, the
 // plain read on one. The CPU ratio compares the CPU time of both, which others' work on a busy machine does not
-// stretch.
+// stretch. Each runs with the catalog in the page cache and with it dropped from the cache before every run.
 #include "bench/support/RealCatalog.h"
 
 #include "catalogcache/GenerationPage.h"
@@ -16,12 +16,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -45,8 +48,9 @@ struct Catalog {
 
     fs::path root = fs::temp_directory_path() / ("talvo-watcher-bench-" + std::to_string(getpid()));
     bool ready = false;
-    std::map<int, double> plainReadSeconds; // By catalog size, for the ratios.
-    std::map<int, double> plainReadCpuSeconds;
+    using Key = std::pair<int, bool>;       // Catalog size, and whether it was out of the page cache.
+    std::map<Key, double> plainReadSeconds; // For the ratios.
+    std::map<Key, double> plainReadCpuSeconds;
 };
 
 Catalog& catalog()
@@ -69,12 +73,33 @@ double cpuSeconds(pid_t process)
     return static_cast<double>(nanoseconds) * 1e-9;
 }
 
+double secondsOf(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
 /// The seconds `work` takes.
 template <typename Work> double timed(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Drops the files under `folder` from the page cache, so that the next read comes from the disk.
+void dropFromPageCache(const fs::path& folder)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const int descriptor = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::fdatasync(descriptor); // Dirty pages are not dropped.
+            ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(descriptor);
+        }
+    }
 }
 
 bool prepared(benchmark::State& state)
@@ -88,13 +113,18 @@ bool prepared(benchmark::State& state)
 void plainReadOfEveryPractice(benchmark::State& state)
 {
     const int practices = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) != 0;
     if (!prepared(state)) {
         return;
     }
     std::size_t bytes = 0;
     double seconds = 0;
-    const double cpuBefore = cpuSeconds(getpid());
+    double cpu = 0;
     for (auto _ : state) {
+        if (cold) {
+            dropFromPageCache(catalog().folder(practices));
+        }
+        const double cpuBefore = cpuSeconds(getpid());
         const double once = timed([&] {
             for (const auto& entry : fs::recursive_directory_iterator(catalog().folder(practices))) {
                 if (entry.is_regular_file()) {
@@ -103,18 +133,19 @@ void plainReadOfEveryPractice(benchmark::State& state)
                 }
             }
         });
+        cpu += cpuSeconds(getpid()) - cpuBefore;
         state.SetIterationTime(once);
         seconds += once;
     }
     benchmark::DoNotOptimize(bytes);
-    catalog().plainReadSeconds[practices] = seconds / static_cast<double>(state.iterations());
-    catalog().plainReadCpuSeconds[practices] =
-        (cpuSeconds(getpid()) - cpuBefore) / static_cast<double>(state.iterations());
-    state.counters["us_per_practice"] = catalog().plainReadSeconds[practices] * 1e6 / practices;
+    const Catalog::Key key{practices, cold};
+    catalog().plainReadSeconds[key] = seconds / static_cast<double>(state.iterations());
+    catalog().plainReadCpuSeconds[key] = cpu / static_cast<double>(state.iterations());
+    state.counters["us_per_practice"] = catalog().plainReadSeconds[key] * 1e6 / practices;
 }
 BENCHMARK(plainReadOfEveryPractice)
-    ->Arg(kPractices / 10)
-    ->Arg(kPractices)
+    ->ArgNames({"practices", "cold"})
+    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -161,6 +192,7 @@ bool awaitIndex(const fs::path& home, int records, pid_t watcher)
 void watcherFromExecToIndexed(benchmark::State& state)
 {
     const int practices = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) != 0;
     if (!prepared(state)) {
         return;
     }
@@ -169,16 +201,22 @@ void watcherFromExecToIndexed(benchmark::State& state)
     double cpu = 0;
     for (auto _ : state) {
         prepareHome(home, catalog().folder(practices));
+        if (cold) {
+            dropFromPageCache(catalog().folder(practices));
+        }
         pid_t watcher = -1;
         bool indexed = false;
         const double once = timed([&] {
             watcher = startWatcher(home);
             indexed = watcher > 0 && awaitIndex(home, practices, watcher);
         });
-        cpu += indexed ? cpuSeconds(watcher) : 0;
         if (watcher > 0) {
             kill(watcher, SIGTERM);
-            waitpid(watcher, nullptr, 0);
+            // The whole run's CPU time, its ending included: that of threads which ended before the index did
+            // counts too, where the running threads' own would miss it.
+            rusage usage{};
+            wait4(watcher, nullptr, 0, &usage);
+            cpu += secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
         }
         if (!indexed) {
             state.SkipWithError("the watcher ended before its index was complete");
@@ -191,15 +229,16 @@ void watcherFromExecToIndexed(benchmark::State& state)
     const double cpuPerRun = cpu / static_cast<double>(state.iterations());
     state.counters["us_per_practice"] = perRun * 1e6 / practices;
     state.counters["cpu_ms"] = cpuPerRun * 1e3;
-    if (const auto plain = catalog().plainReadSeconds.find(practices); plain != catalog().plainReadSeconds.end()) {
+    const Catalog::Key key{practices, cold};
+    if (const auto plain = catalog().plainReadSeconds.find(key); plain != catalog().plainReadSeconds.end()) {
         state.counters["ratio_to_plain_read"] = perRun / plain->second;
-        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[practices];
+        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[key];
     }
     state.counters["target_ratio"] = 0.5;
 }
 BENCHMARK(watcherFromExecToIndexed)
-    ->Arg(kPractices / 10)
-    ->Arg(kPractices)
+    ->ArgNames({"practices", "cold"})
+    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "talvowatch/ChangeSource.h"
 #include "talvowatch/EventDefinitions.h"
 #include "talvowatch/PracticeSummary.h"
+#include "talvowatch/SummaryPrefetch.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -233,12 +234,7 @@ void CatalogWorker::update(const std::vector<std::size_t>& known, const std::u16
             removeRecord(offset, m_services.cache.record(offset), Notify::Yes);
         }
     }
-    for (const ListedFile& file : files) {
-        if (m_services.changes.stopRequested()) {
-            return;
-        }
-        indexFile(file);
-    }
+    indexFiles(files);
 }
 
 void CatalogWorker::awaitFolder()
@@ -315,17 +311,38 @@ bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u
     return true;
 }
 
-void CatalogWorker::indexFile(const ListedFile& file)
+bool CatalogWorker::isOutdated(const ListedFile& file) const
 {
-    if (const auto offset = m_services.cache.find(file.recordPath)) {
-        const bool unchanged = m_services.cache.stamp(*offset) == catalogcache::FileStamp{file.fileTime, file.fileSize};
-        if (unchanged && !(m_services.events.changedSinceRecorded() &&
-                           m_services.events.isStale(m_services.cache.record(*offset)))) {
+    const auto offset = m_services.cache.find(file.recordPath);
+    return !offset || m_services.cache.stamp(*offset) != catalogcache::FileStamp{file.fileTime, file.fileSize} ||
+           (m_services.events.changedSinceRecorded() && m_services.events.isStale(m_services.cache.record(*offset)));
+}
+
+void CatalogWorker::indexFiles(const std::vector<ListedFile>& files)
+{
+    std::vector<const ListedFile*> outdated;
+    std::vector<std::filesystem::path> paths;
+    for (const ListedFile& file : files) {
+        if (isOutdated(file)) {
+            outdated.push_back(&file);
+            paths.emplace_back(file.path);
+        }
+    }
+    SummaryPrefetch summaries(std::move(paths), SummaryPrefetch::kIndexHelpers);
+    for (std::size_t i = 0; i < outdated.size(); ++i) {
+        if (m_services.changes.stopRequested()) {
             return;
         }
+        indexFile(*outdated[i], summaries.take(i));
+    }
+}
+
+void CatalogWorker::indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved)
+{
+    if (const auto offset = m_services.cache.find(file.recordPath)) {
         removeRecord(*offset, m_services.cache.record(*offset), Notify::No);
     }
-    CatalogRecord record = summarisePractice(std::filesystem::path(file.path), m_services.events);
+    CatalogRecord record = summarisePractice(std::filesystem::path(file.path), std::move(saved), m_services.events);
     record.path = file.recordPath;
     record.fileTime = file.fileTime;
     record.fileSize = file.fileSize;

@@ -5,6 +5,8 @@
 #include "talvowatch/ShellNotifications.h"
 
 #include "catalogcache/CatalogRecord.h"
+#include "platform/com/Result.h"
+#include "talvodata/DocumentSummary.h"
 
 #include <chrono>
 #include <cstddef>
@@ -94,7 +96,11 @@ private:
     /// Watches the nearest folder above the missing catalog folder, to learn when it appears.
     void awaitFolder();
     void stopAwaiting();
-    void indexFile(const ListedFile& file);
+    /// Whether `file` has no record, or one that no longer holds for it.
+    bool isOutdated(const ListedFile& file) const;
+    /// Indexes those of `files` that are outdated, in their order, their summaries read ahead on helper threads.
+    void indexFiles(const std::vector<ListedFile>& files);
+    void indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
     void removeRecord(std::size_t offset, const catalogcache::CatalogRecord& record, Notify notify);
     void appendRecord(const catalogcache::CatalogRecord& record);
     bool isInsideFolder(const std::u16string& path) const;

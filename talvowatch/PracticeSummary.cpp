@@ -37,9 +37,9 @@ std::optional<DocumentSummary> loadedSummary(const std::filesystem::path& path)
 
 } // namespace
 
-CatalogRecord summarisePractice(const std::filesystem::path& path, const EventDefinitions& events)
+CatalogRecord summarisePractice(const std::filesystem::path& path, platform::Result<DocumentSummary> saved,
+                                const EventDefinitions& events)
 {
-    auto saved = talvodata::readSavedSummary(path);
     std::optional<EventDefinitions::Installed> event = saved ? events.find(saved->eventShortName) : std::nullopt;
     std::optional<DocumentSummary> summary;
     if (event && event->identity == saved->eventIdentity) {

@@ -166,7 +166,12 @@ Result<const std::uint8_t*> CompoundFileGlance::bytesAt(std::uint64_t offset)
         read.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(read.size);
         std::size_t filled = 0;
         if (m_file) {
-            auto got = m_file->readAt(read.start, {read.bytes.get(), read.size});
+            // Asking only for what the file holds spares the read that would find its end.
+            const std::size_t held =
+                read.start < m_fileSize
+                    ? static_cast<std::size_t>(std::min<std::uint64_t>(read.size, m_fileSize - read.start))
+                    : 0;
+            auto got = m_file->readAt(read.start, {read.bytes.get(), held});
             if (!got) {
                 return got.error();
             }

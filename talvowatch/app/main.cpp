@@ -1,4 +1,4 @@
-#include "talvowatch/app/SystemTray.h"
+#include "talvowatch/app/TrayProgram.h"
 
 #include "talvowatch/CatalogServer.h"
 #include "talvowatch/TrayModel.h"
@@ -11,21 +11,18 @@
 #include "talvodata/CatalogPath.h"
 #include "talvodata/Register.h"
 
-#include <QApplication>
-#include <QSocketNotifier>
-#include <QSystemTrayIcon>
-#include <QTimer>
-
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
 
 using catalogcache::WatcherExit;
-
-/// How long a watcher that cannot start stays to show why in the tray.
-constexpr int kFailureShownMs = 5000;
+using talvowatch::TrayRun;
 
 int s_signalPipe[2] = {-1, -1};
 
@@ -35,7 +32,7 @@ void onStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &signalled, 1);
 }
 
-/// Catches SIGTERM (the session ending), SIGINT and SIGHUP, for quitOnStopSignals to end the event loop with.
+/// Catches SIGTERM (the session ending), SIGINT and SIGHUP: each writes a byte to the signal pipe.
 void catchStopSignals()
 {
     if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -49,28 +46,46 @@ void catchStopSignals()
     }
 }
 
-/// Ends the event loop on a caught stop signal, also one caught before the loop ran, from the GUI thread.
-void quitOnStopSignals(QApplication& application)
+/// Without its tray the watcher still keeps the catalog, until a stop signal.
+int awaitStopSignal()
 {
-    if (s_signalPipe[0] < 0) {
-        return;
+    pollfd signalled{s_signalPipe[0], POLLIN, 0};
+    while (s_signalPipe[0] >= 0 && ::poll(&signalled, 1, -1) < 0 && errno == EINTR) {
     }
-    auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, &QApplication::quit);
+    return 0;
+}
+
+/// The tray module's entry point; it brings the desktop's libraries with it. Null, and logged, when the module
+/// cannot be loaded: the watcher then runs unseen.
+talvowatch::RunTray* trayProgram()
+{
+    // The module lies beside the program's libraries, built or installed. It is found by a library's own path,
+    // not by the search path: a sanitizer's dlopen searches its own.
+    Dl_info library{};
+    const std::filesystem::path module =
+        ::dladdr(reinterpret_cast<void*>(&talvodata::registerClasses), &library) != 0 && library.dli_fname
+            ? std::filesystem::path(library.dli_fname).parent_path() / talvowatch::kTrayModule
+            : std::filesystem::path(talvowatch::kTrayModule);
+    void* loaded = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = loaded ? ::dlsym(loaded, talvowatch::kRunTray) : nullptr;
+    if (!entry) {
+        const char* why = ::dlerror();
+        (void)platform::reportFailure(platform::Error{E_FAIL, std::string("no tray: ") + (why ? why : "")});
+        return nullptr;
+    }
+    return reinterpret_cast<talvowatch::RunTray*>(entry);
 }
 
 /// Tells why the watcher cannot start, on the error output and, while its message shows, in the tray; the exit
 /// status tells a program that started the watcher.
-int reportStartFailure(talvowatch::TrayModel& tray, const catalogcache::CatalogLocation& location,
-                       const platform::Error& error, WatcherExit exit)
+int reportStartFailure(int argc, char** argv, talvowatch::TrayModel& tray,
+                       const catalogcache::CatalogLocation& location, const platform::Error& error, WatcherExit exit)
 {
     (void)platform::reportFailure(error); // Logged; the status and the tray tell the rest.
     tray.setProblem(
         platform::com::utf16ToUtf8(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail)));
-    const talvowatch::SystemTray shown(tray);
-    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-        QTimer::singleShot(kFailureShownMs, &QApplication::quit);
-        QApplication::exec();
+    if (talvowatch::RunTray* run = trayProgram()) {
+        (void)run(argc, argv, tray, s_signalPipe[0], TrayRun::FailureShown); // The status is the failure's.
     }
     return static_cast<int>(exit);
 }
@@ -88,21 +103,18 @@ int main(int argc, char** argv)
     catchStopSignals(); // Before the worker starts, so that no stop signal can kill it mid-write.
     talvowatch::TrayModel tray(catalogcache::CatalogTexts::forUser());
     const std::filesystem::path folder(platform::com::utf16ToUtf8(talvodata::catalogPath()));
-    // The index starts before the desktop is reached: the tray only shows what it has done.
+    // The index starts before the desktop's libraries are even loaded: the tray only shows what it has done.
     WatcherExit exit = WatcherExit::Failed;
     auto server = talvowatch::CatalogServer::start(*location, folder, tray, {}, &exit);
     if (!server && exit == WatcherExit::Stopped) {
         return 0; // A second watcher leaves the first one alone.
     }
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
     if (!server) {
-        return reportStartFailure(tray, *location, server.error(), exit);
+        return reportStartFailure(argc, argv, tray, *location, server.error(), exit);
     }
-    quitOnStopSignals(application);
-    talvowatch::SystemTray systemTray(tray);
-    const int result = QApplication::exec();
-    server->reset(); // Stops the worker while the icon it reports to still exists.
+    talvowatch::RunTray* run = trayProgram();
+    const int result = run ? run(argc, argv, tray, s_signalPipe[0], TrayRun::UntilQuit) : awaitStopSignal();
+    server->reset(); // Stops the worker before the classes it may create go.
     platform::com::ClassTable::instance().clear();
     return result;
 }

@@ -62,7 +62,7 @@ TEST(ProgramTest, IndexesTheCatalogOncePerUserAndStopsCleanlyOnSigterm)
     std::filesystem::create_directories(home / "Talvo catalog");
     ASSERT_TRUE(talvowatch::testsupport::writePractice(home / "Talvo catalog" / "a.talvo", {}).hasValue());
     const catalogcache::CatalogLocation location{home / "cache" / "talvo" / "talvowatch.tmp", home / "run" / "talvo"};
-    const pid_t watcher = startWatcher(home.path());
+    const pid_t watcher = startWatcher(home.path(), home / "watcher.log");
     ASSERT_GT(watcher, 0);
     ASSERT_TRUE(awaitCondition([&] {
         auto page = catalogcache::GenerationPage::open(location.generationPage());
@@ -78,6 +78,9 @@ TEST(ProgramTest, IndexesTheCatalogOncePerUserAndStopsCleanlyOnSigterm)
 
     ASSERT_EQ(0, kill(watcher, SIGTERM));
     EXPECT_EQ(0, exitCode(watcher));
+    std::stringstream log;
+    log << std::ifstream(home / "watcher.log").rdbuf();
+    EXPECT_EQ(std::string::npos, log.str().find("no tray")) << log.str(); // The tray module was found and loaded.
     EXPECT_FALSE(catalogcache::GenerationPage::open(location.generationPage())->isReady());
     EXPECT_FALSE(catalogcache::CatalogReader::isWatcherReady(location));
 
