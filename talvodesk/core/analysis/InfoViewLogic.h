@@ -4,6 +4,8 @@
 #include "talvodesk/core/analysis/PageElements.h"
 #include "talvodesk/core/document/View.h"
 
+#include "interfaces/talvodesk/IInfoView.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -22,27 +24,6 @@ namespace talvodesk {
 
 class CTalvoAppModule;
 class COptions;
-
-/// What the practice page calls in the program: its edits, its two tiles and its targets' selections. Every
-/// member does nothing while no practice is open.
-class IInfoView {
-public:
-    /// Stores the shooter name the page shows; hint 6 to the other views when it changed.
-    virtual void UIShooterNameChange(std::u16string_view newVal) = 0;
-    /// Stores the comments; hint 7 to the other views when they changed.
-    virtual void UICommentChange(std::u16string_view newVal) = 0;
-    /// Posts the frame's Start practice command.
-    virtual void UIStartPractice() = 0;
-    /// Posts the frame's Open command.
-    virtual void UIOpen() = 0;
-    /// Makes the shot (none for null) the current one.
-    virtual void UISelectionChanged(IShot* shot) = 0;
-    /// Makes the shot current and replays it; nothing for null.
-    virtual void UIDblClickShot(IShot* shot) = 0;
-
-protected:
-    ~IInfoView() = default;
-};
 
 /// What the info view's rules ask of its window. The Qt view implements it; tests record it. Owner thread only.
 class InfoViewHost {

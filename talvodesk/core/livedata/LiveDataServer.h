@@ -1,10 +1,11 @@
 #pragma once
 
 #include "talvodesk/core/livedata/LiveDataMessage.h"
-#include "talvodesk/core/livedata/LiveDataPoster.h"
 
 #include "platform/com/Result.h"
 #include "platform/kernel/OwnerThread.h"
+
+#include "interfaces/talvodesk/ILiveDataPoster.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "talvodesk/core/document/TalvoData.h"
-#include "talvodesk/core/livedata/LiveDataPoster.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/practice/PracticeDevice.h"
 
 #include "interfaces/talvodata/IAiming.h"
+#include "interfaces/talvodesk/ILiveDataPoster.h"
 #include "platform/com/ComPtr.h"
 #include "platform/time/Clock.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "talvodesk/core/document/DocumentServices.h"
-#include "talvodesk/core/livedata/LiveDataPoster.h"
 
 #include "platform/com/Bstr.h"
+
+#include "interfaces/talvodesk/ILiveDataPoster.h"
 
 #include <string>
 #include <vector>
