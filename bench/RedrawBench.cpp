@@ -1,12 +1,13 @@
 // A full redraw of an 800 x 800 target control showing the 10 m air rifle face with 10 to 300 aimings, every one
 // with its breach and a 6 s trace drawn with the 2-pixel pen, each sample jittered as a held rifle's sensor reports
-// it; and the control's GetImage of that drawing. Targets: the redraw and GetImage with 60 traced aimings each
-// under 5 ms on one core, the redraw of 300 under 12 ms; both grow linearly with the aimings. Once drawn, outlines
-// that did not change are copied from the control's coverage cache, as in every redraw that does not move the
-// view; the live case, the redraw when a practice's 60th aiming arrives, strokes only the new trace. And the
-// redraw after a zoom, at the whole face and zoomed in, which moves every point and so builds and fills every
-// outline afresh: target the first complete frame under 16.7 ms, the exact picture that replaces it under 50 ms;
-// and the zoom back to the level before: under 5 ms. Each with 10, 60 and 100 aimings, to show the growth.
+// it; and the control's GetImage of that drawing, unchanged since the last. Targets: the redraw with 60 traced
+// aimings under 5 ms on one core and GetImage under 2 ms, the redraw of 300 under 12 ms; both grow linearly with the
+// aimings. Once drawn, outlines that did not change are copied from the control's coverage cache, as in every redraw
+// that does not move the view; the live case, the redraw when a practice's 60th aiming arrives, strokes only the new
+// trace. And the redraw after a zoom, at the whole face and zoomed in, which moves every point and so builds and
+// fills every outline afresh: target the first complete frame under 16.7 ms, the exact picture that replaces it
+// under 50 ms; and the zoom back to the level before: under 5 ms. Each with 10, 60 and 100 aimings, to show the
+// growth.
 #include "bench/support/Aimings.h"
 #include "bench/support/Run.h"
 
@@ -222,8 +223,8 @@ void imageOfTarget(benchmark::State& state)
         ComPtr<IDispatch> image;
         benchmark::DoNotOptimize(target->GetImage(VARIANT_FALSE, image.put()));
     }
-    state.counters["target_ms"] = 5;
-    state.SetLabel("60 traced aimings: target under 5 ms");
+    state.counters["target_ms"] = 2;
+    state.SetLabel("60 traced aimings, unchanged: target under 2 ms");
 }
 BENCHMARK(imageOfTarget)->Unit(benchmark::kMillisecond);
 

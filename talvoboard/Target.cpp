@@ -579,31 +579,36 @@ HRESULT CTarget::GetImage(VARIANT_BOOL Metafile, IDispatch** Image)
         return E_FAIL;
     }
     const TargetDrawSurface surface(client, m_state.visible);
-    platform::gfx::Picture picture;
-    if (Metafile == VARIANT_TRUE) {
-        const platform::gfx::TextMeasureQt measure;
-        platform::gfx::PictureRecorder recorder(kScreen, &measure);
-        recorder.setClipRect(surface.viewport());
-        TargetPainter(recorder, surface, m_state, overlay()).paintAll(m_userMode);
-        picture = recorder.finish(platform::gfx::himetricFromPixels(client, kScreen));
-    } else {
+    platform::gfx::Picture recording = recordedDrawing(surface);
+    if (Metafile != VARIANT_TRUE && (m_image.isEmpty() || !(recording == m_imageRecording))) {
         QImage image(client.width(), client.height(), QImage::Format_RGB32);
         if (image.isNull()) {
             return E_OUTOFMEMORY;
         }
-        {
-            platform::gfx::DrawContextQt context(image);
-            if (m_widget) {
-                // The window's own drawing fills the same outlines at the same size.
-                m_widget->coverageCache().beginPass();
-                context.setCoverageCache(&m_widget->coverageCache());
-            }
-            TargetPainter(context, surface, m_state, overlay()).paintAll(m_userMode);
-        } // The painting ends first: an image that is still painted on is copied whole whenever it is shared.
-        picture = platform::gfx::Picture::fromBitmap(platform::gfx::toBitmap(image), kScreen);
+        paintImage(image, surface);
+        m_image = platform::gfx::Picture::fromBitmap(platform::gfx::toBitmap(image), kScreen);
+        m_imageRecording = recording;
     }
-    const auto object = platform::gfx::PictureObject::create(std::move(picture));
+    const auto object = platform::gfx::PictureObject::create(Metafile == VARIANT_TRUE ? std::move(recording) : m_image);
     return object->QueryInterface(IDispatch::kIid, reinterpret_cast<void**>(Image));
+}
+
+platform::gfx::Picture CTarget::recordedDrawing(const TargetDrawSurface& surface)
+{
+    const platform::gfx::TextMeasureQt measure;
+    platform::gfx::PictureRecorder recorder(kScreen, &measure);
+    recorder.setClipRect(surface.viewport());
+    TargetPainter(recorder, surface, m_state, overlay()).paintAll(m_userMode);
+    return recorder.finish(platform::gfx::himetricFromPixels(surface.bounds(), kScreen));
+}
+
+void CTarget::paintImage(QImage& image, const TargetDrawSurface& surface)
+{
+    platform::gfx::DrawContextQt context(image);
+    // The window's own drawing fills the same outlines at the same size.
+    m_widget->coverageCache().beginPass();
+    context.setCoverageCache(&m_widget->coverageCache());
+    TargetPainter(context, surface, m_state, overlay()).paintAll(m_userMode);
 }
 
 // Colour intervals.

@@ -13,9 +13,12 @@
 #include "platform/com/PropertyBag.h"
 #include "platform/com/Result.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/Picture.h"
 #include "platform/kernel/OwnerThread.h"
 
 #include <QPointer>
+
+class QImage;
 
 #include <cstdint>
 #include <memory>
@@ -177,6 +180,10 @@ private:
     TargetOverlay overlay() const;
     /// The whole drawing into `bounds`: background, face and every pass.
     void paint(platform::gfx::DrawContext& context, const platform::gfx::Rect& bounds);
+    /// The whole drawing recorded as GetImage hands out a metafile: clipped to the viewport.
+    platform::gfx::Picture recordedDrawing(const TargetDrawSurface& surface);
+    /// The whole drawing into an image of the surface's size.
+    void paintImage(QImage& image, const TargetDrawSurface& surface);
     /// The extent in HIMETRIC, following the widget's size; a new control's is 5080 x 5080.
     platform::gfx::Size extent();
     /// Takes a loaded extent and sizes the widget to it.
@@ -198,6 +205,10 @@ private:
     platform::gfx::Size m_extent{5080, 5080};
     bool m_userMode = true;
     std::vector<std::uint8_t> m_persisted;
+    // The bitmap GetImage handed out last, and the recording of the drawing it shows: the same recording draws the
+    // same pixels, whatever changed behind the control's back (a shot hidden in its aiming) and whatever did not.
+    platform::gfx::Picture m_image;
+    platform::gfx::Picture m_imageRecording;
     // Made by the control; a host that parents it hands it to the parent, so it is observed, not owned.
     QPointer<TargetWidget> m_widget;
     // After the state and the widget, which they observe.

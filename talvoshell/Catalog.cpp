@@ -47,26 +47,26 @@ std::unique_ptr<TreeNode> fileNode(const CatalogRecord& record)
 }
 
 /// The folder of this name among `list`, made at its end when missing.
-TreeNode* folderIn(TreeList& list, std::unordered_map<std::u16string_view, TreeNode*>& byName,
-                   const std::u16string& name, bool isShooter)
+TreeNode* folderIn(TreeList& list, NameIndex& byName, const std::u16string& name, bool isShooter)
 {
-    if (auto found = byName.find(name); found != byName.end()) {
-        return found->second;
+    if (TreeNode* found = byName.find(name)) {
+        return found;
     }
     list.push_back(folderNode(name, isShooter));
     TreeNode* folder = list.back().get();
-    byName.emplace(folder->name, folder);
+    byName.add(folder);
     return folder;
 }
 
 /// Nodes were added at the ends of their lists; the tree shows the newest first. The name indexes then keep the
 /// first node of each name in that order.
-void putNewestFirst(TreeList& list, std::unordered_map<std::u16string_view, TreeNode*>& byName)
+void putNewestFirst(TreeList& list, NameIndex& byName)
 {
     std::reverse(list.begin(), list.end());
     byName.clear();
+    byName.reserve(list.size());
     for (const auto& node : list) {
-        byName.emplace(node->name, node.get());
+        byName.add(node.get());
         putNewestFirst(node->children, node->byName);
     }
 }
@@ -75,8 +75,7 @@ void putNewestFirst(TreeList& list, std::unordered_map<std::u16string_view, Tree
 
 const TreeNode* TreeNode::child(std::u16string_view childName) const
 {
-    auto found = byName.find(childName);
-    return found == byName.end() ? nullptr : found->second;
+    return byName.find(childName);
 }
 
 CCatalog::CCatalog(catalogcache::CatalogLocation location, WatcherStarter startWatcher, std::u16string watcherPath,
@@ -183,15 +182,15 @@ void CCatalog::Rebuild(const std::vector<CatalogRecord>& records)
     ++m_treeVersion;
 }
 
-const CCatalog::NameIndex* CCatalog::FindIndex(LPCITEMIDLIST absolute) const
+const NameIndex* CCatalog::FindIndex(LPCITEMIDLIST absolute) const
 {
     const NameIndex* index = &m_topByName;
     for (LPCITEMIDLIST item = ILNext(ILNext(absolute)); item; item = ILNext(item)) { // Past computer and root.
-        auto found = index->find(ILItemName(item));
-        if (found == index->end()) {
+        const TreeNode* found = index->find(ILItemName(item));
+        if (!found) {
             return nullptr;
         }
-        index = &found->second->byName;
+        index = &found->byName;
     }
     return index;
 }
@@ -223,8 +222,7 @@ const TreeNode* CCatalog::FindItem(LPCITEMIDLIST folder, LPCITEMIDLIST item) con
     if (!index) {
         return nullptr;
     }
-    auto found = index->find(ILItemName(item));
-    return found == index->end() ? nullptr : found->second;
+    return index->find(ILItemName(item));
 }
 
 const TreeNode* CCatalog::FindParent(const TreeNode& node) const

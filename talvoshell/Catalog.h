@@ -6,6 +6,7 @@
 #include "platform/kernel/Mutex.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/ShellInterfaces.h"
+#include "talvoshell/NameIndex.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,7 +51,7 @@ struct TreeNode {
     double date = 0;
     std::vector<std::unique_ptr<TreeNode>> children; ///< In tree order.
     /// The first child of each name.
-    std::unordered_map<std::u16string_view, TreeNode*> byName;
+    NameIndex byName;
 
     const TreeNode* child(std::u16string_view childName) const;
 };
@@ -113,7 +113,6 @@ public:
     HRESULT CreateEnumIDList(platform::shell::LPCITEMIDLIST absolute, platform::shell::IEnumIDList** out) const;
 
 private:
-    using NameIndex = std::unordered_map<std::u16string_view, TreeNode*>;
     /// The name index of the children of the folder a list names.
     const NameIndex* FindIndex(platform::shell::LPCITEMIDLIST absolute) const;
     void Rebuild(const std::vector<catalogcache::CatalogRecord>& records);

@@ -31,37 +31,45 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
 {
     CCatalog& catalog = *m_folder->Services().catalog;
     catalog.Refresh();
-    std::vector<ItemIdPtr> items;
+    CatalogItemBlock items;
+    // Each item with the keys of its order: the nodes are read once, in the order they lie in memory.
+    std::vector<std::pair<CatalogOrderKey, std::size_t>> sorted;
     bool holdsPractices = false;
     {
-        // The items come with their nodes, so none is looked up by name; the nodes stay valid under the lock.
         auto guard = catalog.Lock();
-        auto sorted = catalog.ChildItems(m_folder->FolderIdList());
-        if (include) {
-            std::erase_if(sorted, [&](const auto& child) { return !include(child.second.get()); });
+        if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
+            sorted.reserve(children->size());
+            for (const auto& child : *children) {
+                if (items.add(1, child->name) && (!include || include(items[items.size() - 1]))) {
+                    sorted.emplace_back(CatalogOrderKey(child.get()), items.size() - 1);
+                }
+            }
         }
-        holdsPractices = !sorted.empty() && sorted.front().first && sorted.front().first->isFile;
+        holdsPractices = !sorted.empty() && sorted.front().first.node->isFile;
+        // Folders compare their names, which stay valid under the lock.
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return CompareCatalogNodes(a.first, b.first) < 0; });
-        items.reserve(sorted.size());
-        for (auto& child : sorted) {
-            items.push_back(std::move(child.second));
-        }
+                         [](const auto& a, const auto& b) { return CompareCatalogKeys(a.first, b.first) < 0; });
+    }
+    std::vector<std::size_t> rows;
+    rows.reserve(sorted.size());
+    for (const auto& [key, item] : sorted) {
+        rows.push_back(item);
     }
     beginResetModel();
     m_items = std::move(items);
+    m_rows = std::move(rows);
     m_holdsPractices = holdsPractices;
     endResetModel();
 }
 
 LPCITEMIDLIST CatalogItemModel::Item(int row) const
 {
-    return row >= 0 && static_cast<std::size_t>(row) < m_items.size() ? m_items[row].get() : nullptr;
+    return row >= 0 && static_cast<std::size_t>(row) < m_rows.size() ? m_items[m_rows[row]] : nullptr;
 }
 
 int CatalogItemModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int CatalogItemModel::columnCount(const QModelIndex& parent) const

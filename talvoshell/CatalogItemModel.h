@@ -37,7 +37,9 @@ public:
 
 private:
     platform::com::ComPtr<CTalvoFolder> m_folder;
-    std::vector<platform::shell::ItemIdPtr> m_items;
+    platform::shell::CatalogItemBlock m_items;
+    /// The items in the folder's order.
+    std::vector<std::size_t> m_rows;
     bool m_holdsPractices = false;
 };
 

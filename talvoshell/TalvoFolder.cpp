@@ -33,28 +33,21 @@ int compareIgnoringCase(std::u16string_view a, std::u16string_view b)
     return platform::text::foldCase(a).compare(platform::text::foldCase(b));
 }
 
-int compareFound(const TreeNode& a, const TreeNode& b)
+} // namespace
+
+CatalogOrderKey::CatalogOrderKey(const TreeNode* of)
+    : node(of), isFolder(of && of->isFolder), hasVersion(of && of->fileVersion != 0), date(of ? of->date : 0.0)
 {
-    if (a.isFolder != b.isFolder) {
-        return a.isFolder ? -1 : 1;
-    }
-    if (a.isFolder) {
-        return compareIgnoringCase(a.name, b.name);
-    }
-    if (a.fileVersion != 0 || b.fileVersion != 0) {
-        return b.date > a.date ? 1 : b.date < a.date ? -1 : 0; // Newer first.
-    }
-    return compareIgnoringCase(a.name, b.name);
 }
 
-} // namespace
+int CompareCatalogNames(const TreeNode& first, const TreeNode& second)
+{
+    return compareIgnoringCase(first.name, second.name);
+}
 
 int CompareCatalogNodes(const TreeNode* first, const TreeNode* second)
 {
-    if (first && second) {
-        return compareFound(*first, *second);
-    }
-    return first ? 1 : second ? -1 : 0;
+    return CompareCatalogKeys(CatalogOrderKey(first), CatalogOrderKey(second));
 }
 
 namespace {

@@ -50,6 +50,33 @@ private:
 /// case; practices newest first, or by path when neither has a file version; items found before those not.
 int CompareCatalogNodes(const TreeNode* first, const TreeNode* second);
 
+/// What the folder's order reads of a node, copied out of it: a long listing sorts these side by side rather
+/// than reach into nodes scattered over the heap at every comparison.
+struct CatalogOrderKey {
+    explicit CatalogOrderKey(const TreeNode* node);
+
+    const TreeNode* node;
+    bool isFolder;
+    bool hasVersion;
+    double date;
+};
+/// The names of two nodes compared ignoring case.
+int CompareCatalogNames(const TreeNode& first, const TreeNode& second);
+/// CompareCatalogNodes of the keys' nodes. Inline: a sort of n items calls it about n log n times.
+inline int CompareCatalogKeys(const CatalogOrderKey& first, const CatalogOrderKey& second)
+{
+    if (!first.node || !second.node) {
+        return first.node ? 1 : second.node ? -1 : 0;
+    }
+    if (first.isFolder != second.isFolder) {
+        return first.isFolder ? -1 : 1;
+    }
+    if (!first.isFolder && (first.hasVersion || second.hasVersion)) {
+        return second.date > first.date ? 1 : second.date < first.date ? -1 : 0; // Newer first.
+    }
+    return CompareCatalogNames(*first.node, *second.node);
+}
+
 /// "Date Time" as the locale writes a short date and a short time (so a 12-hour clock keeps its AM/PM).
 std::u16string PracticeDisplayName(double date, const QLocale& locale);
 

@@ -17,6 +17,8 @@ struct Bitmap {
         return width > 0 && height > 0 &&
                pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     }
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
 
 } // namespace platform::gfx

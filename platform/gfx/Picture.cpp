@@ -155,6 +155,13 @@ Picture Picture::fromBitmap(Bitmap bitmap, Resolution resolution)
     return picture;
 }
 
+bool operator==(const Picture& a, const Picture& b)
+{
+    // Copies share what they hold, so most comparisons end at the pointers.
+    const auto same = [](const auto& x, const auto& y) { return x == y || (x && y && *x == *y); };
+    return a.m_bounds == b.m_bounds && a.m_frame == b.m_frame && same(a.m_ops, b.m_ops) && same(a.m_bitmap, b.m_bitmap);
+}
+
 void Picture::play(DrawContext& target, const Rect& rect) const
 {
     if (m_bitmap) {

@@ -36,6 +36,9 @@ public:
     /// which also keeps the picture inside the target's clip; everyone else calls drawPicture.
     void play(DrawContext& target, const Rect& rect) const;
 
+    /// The same operations or pixels over the same bounds and frame: two such pictures draw the same.
+    friend bool operator==(const Picture& a, const Picture& b);
+
 private:
     friend class PictureRecorder;
     Picture(std::vector<PictureOp> ops, const Rect& bounds, const Rect& frame);

@@ -30,6 +30,27 @@ LPITEMIDLIST allocate(std::uint32_t size)
     return static_cast<LPITEMIDLIST>(std::calloc(size + kTerminator, 1));
 }
 
+/// The item bytes of a catalog item, without the list's terminator; 0 for a name too long for an item.
+std::size_t catalogItemSize(std::u16string_view name)
+{
+    const std::size_t size = 8 + 2 * name.size();
+    return size > 0xFFFF ? 0 : size;
+}
+
+/// Writes a catalog item of `size` bytes over zeroed memory: the name's terminating 0 is left as it is.
+void writeCatalogItem(std::uint8_t* bytes, std::size_t size, std::uint32_t kind, std::u16string_view name)
+{
+    bytes[0] = static_cast<std::uint8_t>(size);
+    bytes[1] = static_cast<std::uint8_t>(size >> 8);
+    for (int i = 0; i < 4; ++i) {
+        bytes[2 + i] = static_cast<std::uint8_t>(kind >> (8 * i));
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bytes[6 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+        bytes[7 + 2 * i] = static_cast<std::uint8_t>(name[i] >> 8);
+    }
+}
+
 } // namespace
 
 LPCITEMIDLIST ILNext(LPCITEMIDLIST item)
@@ -103,25 +124,34 @@ void ILFree(LPITEMIDLIST list)
 
 LPITEMIDLIST MakeCatalogItem(std::uint32_t kind, std::u16string_view name)
 {
-    const std::size_t size = 8 + 2 * name.size();
-    if (size > 0xFFFF) {
+    const std::size_t size = catalogItemSize(name);
+    if (size == 0) {
         return nullptr;
     }
     LPITEMIDLIST list = allocate(static_cast<std::uint32_t>(size));
     if (!list) {
         return nullptr;
     }
-    std::uint8_t* bytes = list->bytes;
-    bytes[0] = static_cast<std::uint8_t>(size);
-    bytes[1] = static_cast<std::uint8_t>(size >> 8);
-    for (int i = 0; i < 4; ++i) {
-        bytes[2 + i] = static_cast<std::uint8_t>(kind >> (8 * i));
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        bytes[6 + 2 * i] = static_cast<std::uint8_t>(name[i]);
-        bytes[7 + 2 * i] = static_cast<std::uint8_t>(name[i] >> 8);
-    }
+    writeCatalogItem(list->bytes, size, kind, name);
     return list; // The name's terminating 0 and the list's terminator are the zeroed tail.
+}
+
+bool CatalogItemBlock::add(std::uint32_t kind, std::u16string_view name)
+{
+    const std::size_t size = catalogItemSize(name);
+    if (size == 0) {
+        return false;
+    }
+    const std::size_t start = m_bytes.size();
+    m_bytes.resize(start + size + kTerminator); // Zeroed: the name's 0 and the terminator.
+    writeCatalogItem(m_bytes.data() + start, size, kind, name);
+    m_starts.push_back(start);
+    return true;
+}
+
+LPCITEMIDLIST CatalogItemBlock::operator[](std::size_t index) const
+{
+    return reinterpret_cast<LPCITEMIDLIST>(m_bytes.data() + m_starts[index]);
 }
 
 std::u16string ILItemName(LPCITEMIDLIST item)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::shell {
 
@@ -41,6 +42,21 @@ LPITEMIDLIST MakeCatalogItem(std::uint32_t kind, std::u16string_view name);
 std::u16string ILItemName(LPCITEMIDLIST item);
 /// The last item of a list; null for an empty list or null.
 LPCITEMIDLIST ILFindLastID(LPCITEMIDLIST list);
+
+/// One-item lists as MakeCatalogItem makes them, kept in one block of memory: a listing of tens of thousands of items
+/// allocates a few times instead of once an item, and frees as quickly. Any thread; a block is not shared.
+class CatalogItemBlock {
+public:
+    /// Appends a list; false, adding nothing, for a name too long for an item.
+    bool add(std::uint32_t kind, std::u16string_view name);
+    std::size_t size() const { return m_starts.size(); }
+    /// The list added `index`-th, valid until the next add().
+    LPCITEMIDLIST operator[](std::size_t index) const;
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::size_t> m_starts;
+};
 
 /// Owns a list and frees it with ILFree.
 struct ItemIdListDeleter {

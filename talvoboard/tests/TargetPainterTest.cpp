@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace talvoboard {
@@ -45,12 +46,17 @@ constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kMagenta = 0xFF00FF;
 
-/// What the window shows now.
-QImage windowOf(ITarget* target)
+QWidget* widgetOf(ITarget* target)
 {
     QWidget* widget = nullptr;
     EXPECT_HR(S_OK, ComPtr<ITarget>(target).queryInterface<ITargetWindow>()->GetWidget(&widget));
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return widget;
+}
+
+/// What the window shows now.
+QImage windowOf(ITarget* target)
+{
+    return widgetOf(target)->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class TargetPainterTest : public testing::Test {
@@ -420,6 +426,56 @@ TEST_F(TargetPainterTest, JitteredTracesKeepTheirRecordedPixels)
         EXPECT_EQ(shown, windowOf(m_target.get()));
         EXPECT_EQ(shown, imageOf(m_target.get()));
         EXPECT_EQ(test.digest, digestOf(shown));
+    }
+}
+
+/// A control with the test face, red breaches, a 3-pixel pen and `aiming`.
+ComPtr<ITarget> targetShowing(IAiming* aiming)
+{
+    ComPtr<ITarget> target = makeTarget();
+    EXPECT_HR(S_OK, target->put_Event(makeEvent().get()));
+    EXPECT_HR(S_OK, target->put_BreachColor(kRed));
+    EXPECT_HR(S_OK, target->put_TraceThickness(0.5f));
+    EXPECT_HR(S_OK, target->Add(aiming));
+    return target;
+}
+
+// GetImage hands out the bitmap it drew last while the drawing is unchanged. After each change, whether the control
+// was told of it or not, its image must be the one a control that never drew makes with the same changes.
+TEST_F(TargetPainterTest, AnImageIsDrawnAgainAfterEveryChange)
+{
+    const auto aiming = jitteredAiming(1, -300, -200, /*concluded=*/true, /*withGap=*/false);
+    ComPtr<IShot> shot;
+    ASSERT_HR(S_OK, aiming->get_Shot(1, shot.put()));
+    const struct {
+        const char* change;
+        std::function<void(ITarget*)> make;
+    } changes[] = {
+        {"none", [](ITarget*) {}},
+        {"trace colour", [](ITarget* target) { ASSERT_HR(S_OK, target->put_TraceColor(kBlue)); }},
+        {"interval", [](ITarget* target) { ASSERT_HR(S_OK, target->AddTraceInterval(-1.0f, -0.5f, kMagenta)); }},
+        {"zoom", [](ITarget* target) { ASSERT_HR(S_OK, target->put_Zoom(6.0f)); }},
+        {"resize", [](ITarget* target) { widgetOf(target)->resize(150, 120); }},
+        {"shot hidden in its aiming", [&](ITarget*) { ASSERT_HR(S_OK, shot->put_Hidden(VARIANT_TRUE)); }},
+        {"breach colour", [](ITarget* target) { ASSERT_HR(S_OK, target->put_BreachColor(kGreen)); }},
+        {"updates off",
+         [](ITarget* target) {
+             ASSERT_HR(S_OK, target->put_EnableUpdate(VARIANT_FALSE));
+             ASSERT_HR(S_OK, target->put_DisplayTrace(VARIANT_FALSE));
+         }},
+    };
+    const ComPtr<ITarget> target = targetShowing(aiming.get());
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(changes[i].change);
+        const QImage before = imageOf(target.get());
+        changes[i].make(target.get());
+        const QImage after = imageOf(target.get());
+        const ComPtr<ITarget> fresh = targetShowing(aiming.get());
+        for (std::size_t j = 0; j <= i; ++j) {
+            changes[j].make(fresh.get());
+        }
+        EXPECT_EQ(imageOf(fresh.get()), after);
+        EXPECT_EQ(i == 0, before == after) << "the change does not show";
     }
 }
 

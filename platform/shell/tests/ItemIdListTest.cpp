@@ -8,6 +8,25 @@
 namespace platform::shell {
 namespace {
 
+TEST(ItemIdListTest, ABlockHoldsItemsAsMakeCatalogItemMakesThem)
+{
+    const std::u16string tooLong(0x10000 / 2, u'x');
+    const std::u16string names[] = {u"", u"AR", u"/catalog/Ann 1.talvo", tooLong, u"Bob"};
+    CatalogItemBlock block;
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(name.size());
+        const ItemIdPtr made(MakeCatalogItem(1, name));
+        EXPECT_EQ(made != nullptr, block.add(1, name));
+    }
+    ASSERT_EQ(4u, block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const std::u16string& name = names[i < 3 ? i : i + 1];
+        const ItemIdPtr made(MakeCatalogItem(1, name));
+        EXPECT_TRUE(ILIsEqual(made.get(), block[i])) << i;
+        EXPECT_EQ(name, ILItemName(block[i]));
+    }
+}
+
 TEST(ItemIdListTest, CatalogItemsHaveTheirByteFormatAndListsCombine)
 {
     LPITEMIDLIST event = MakeCatalogItem(1, u"AR");
