@@ -65,6 +65,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
@@ -757,7 +758,33 @@ void MainFrame::onTimer()
 
 void MainFrame::showStatusText(const QString& message)
 {
+    m_textBeforeTip.reset();
     m_statusText->setText(message);
+}
+
+void MainFrame::showStatusTip(const QString& tip)
+{
+    if (tip.isEmpty()) {
+        if (m_textBeforeTip) {
+            m_statusText->setText(*std::exchange(m_textBeforeTip, std::nullopt));
+        }
+        return;
+    }
+    if (!m_textBeforeTip) {
+        m_textBeforeTip = m_statusText->text();
+    }
+    m_statusText->setText(tip);
+}
+
+bool MainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // The prompt goes into the status line's own label: Qt's message drawn over a label it hides would show both
+        // once a progress bar comes and goes beneath the prompt (the layout shows the label again).
+        showStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 QStatusBar* MainFrame::statusBarControl()

@@ -134,6 +134,7 @@ signals:
     void commandRan(int id);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -281,6 +282,8 @@ private:
     void showPrintPreview(QWidget* preview);
     void onTimer();
     void showStatusText(const QString& text);
+    /// A command's prompt in the status line while it is pointed at; an empty tip gives the line its text back.
+    void showStatusTip(const QString& tip);
 
     void applyExpertMode();
     void onLanguage(LCID locale);
@@ -329,6 +332,8 @@ private:
     QToolBar* m_viewsToolBar = nullptr;
     QToolBar* m_displayToolBar = nullptr;
     QLabel* m_statusText = nullptr;
+    /// What the status line said before the prompt now shown; empty while no prompt is shown.
+    std::optional<QString> m_textBeforeTip;
     QPointer<QProgressBar> m_progress;
     QSplitter* m_splitter = nullptr;
     QWidget* m_leftPane = nullptr;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QUrl>
 
@@ -151,6 +152,31 @@ TEST_F(FrameWindowTest, DroppingFilesOpensOnlyTheFirst)
     static_cast<QObject*>(frame.get())->event(&drop);
     EXPECT_EQ(frame->matchShots(), 3U);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameWindowTest, APromptTakesTheStatusLineAloneEvenWhileAProgressComesAndGoes)
+{
+    frame->show();
+    QStatusTipEvent prompt(QStringLiteral("Opens a practice to compare this one with"));
+    QApplication::sendEvent(frame->findChild<QToolBar*>(), &prompt);
+    EXPECT_TRUE(frame->BeginProgress(0));
+    frame->EndProgress();
+    QApplication::processEvents();
+    std::vector<std::string> shown;
+    for (const QLabel* label : frame->statusBar()->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            shown.push_back(label->text().toStdString());
+        }
+    }
+    // The progress's end says the idle text; the prompt no longer stands over it.
+    EXPECT_EQ(shown, std::vector<std::string>{"Press F1 for help"});
+    EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+
+    QApplication::sendEvent(frame->findChild<QToolBar*>(), &prompt);
+    EXPECT_EQ(frame->statusBar()->findChild<QLabel*>()->text(), prompt.tip());
+    QStatusTipEvent away{QString()};
+    QApplication::sendEvent(frame->findChild<QToolBar*>(), &away);
+    EXPECT_EQ(frame->statusBar()->findChild<QLabel*>()->text().toStdString(), "Press F1 for help");
 }
 
 TEST_F(FrameWindowTest, ProgressBarSitsInTheStatusBarUntilEnded)
