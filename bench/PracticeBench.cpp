@@ -146,9 +146,8 @@ void practiceFirstOpen(benchmark::State& state)
     OpenCost first;
     OpenCost warm;
     for (auto _ : state) {
-        const pid_t pid = platform::fs::testing::startProgram("/proc/self/exe", {},
-                                                              {std::string(kOpenOnce) + "=" + file.string()},
-                                                              {{1, report}});
+        const pid_t pid = platform::fs::testing::startProgram(
+            "/proc/self/exe", {}, {std::string(kOpenOnce) + "=" + file.string()}, {{1, report}});
         int status = 0;
         if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the opening program failed");
