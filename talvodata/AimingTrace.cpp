@@ -51,6 +51,16 @@ HRESULT toHundredths(float millimetres, LONG& hundredths)
     return S_OK;
 }
 
+/// Writes the first `count` samples of `channel` packed.
+HRESULT writePacked(IStream* stream, const TraceChannel& channel, std::size_t count)
+{
+    std::vector<std::int32_t> values;
+    RETURN_IF_FAILED(assignDefaults(values, count));
+    channel.copyOut(0, count, values.data());
+    const std::vector<std::uint8_t> packed = packed::encode(values);
+    return writeBytes(stream, packed.data(), packed.size());
+}
+
 } // namespace
 
 ComPtr<CAimingTrace> CAimingTrace::create()
@@ -291,12 +301,15 @@ HRESULT CAimingTrace::get_ReadOnly(VARIANT_BOOL* pVal)
     return S_OK;
 }
 
-void CAimingTrace::narrowAll()
+void CAimingTrace::concludeStorage()
 {
     for (TraceChannel* channel : channels()) {
         // A failed allocation keeps the channel at full width, which is still correct.
         (void)channel->narrowIfPossible(m_offset, static_cast<std::size_t>(m_count));
     }
+    // User channels may still be written; the coordinates never change again.
+    m_x.block();
+    m_y.block();
 }
 
 HRESULT CAimingTrace::put_ReadOnly(VARIANT_BOOL newVal)
@@ -311,7 +324,7 @@ HRESULT CAimingTrace::put_ReadOnly(VARIANT_BOOL newVal)
     m_readOnly = true;
     setDirty();
     if (m_count > 0 && SUCCEEDED(resizeStorage(static_cast<std::size_t>(m_count)))) {
-        narrowAll();
+        concludeStorage();
     }
     return S_OK;
 }
@@ -451,8 +464,10 @@ HRESULT CAimingTrace::readPoints(std::int64_t from, std::int64_t to, PointsReade
     PointsView points;
     points.count = heldRun(from, to, points.first);
     const std::size_t position = points.count > 0 ? positionOf(static_cast<LONG>(points.first)) : 0;
-    points.x = m_x.view(position);
-    points.y = m_y.view(position);
+    std::vector<std::int16_t> decodedX;
+    std::vector<std::int16_t> decodedY;
+    points.x = m_x.view(position, points.count, decodedX);
+    points.y = m_y.view(position, points.count, decodedY);
     return reader.read(points);
 }
 
@@ -489,8 +504,7 @@ HRESULT CAimingTrace::saveRecord(IStream* stream)
     const std::uint8_t flags = (m_x.isNarrow() ? 1 : 0) | (m_y.isNarrow() ? 2 : 0);
     RETURN_IF_FAILED(writeBytes(stream, &flags, 1));
     for (const TraceChannel* channel : {&m_x, &m_y}) {
-        const std::vector<std::uint8_t> packed = packed::encode(*channel, 0, count);
-        RETURN_IF_FAILED(writeBytes(stream, packed.data(), packed.size()));
+        RETURN_IF_FAILED(writePacked(stream, *channel, count));
     }
     RETURN_IF_FAILED(writeInt32(stream, static_cast<std::int32_t>(m_userChannels.size())));
     for (UserChannel& channel : m_userChannels) {
@@ -500,8 +514,7 @@ HRESULT CAimingTrace::saveRecord(IStream* stream)
         const std::uint8_t channelFlags = channel.values.isNarrow() ? 1 : 0;
         RETURN_IF_FAILED(writeBytes(stream, &channelFlags, 1));
         RETURN_IF_FAILED(writeBstr(stream, channel.name.get()));
-        const std::vector<std::uint8_t> packed = packed::encode(channel.values, 0, count);
-        RETURN_IF_FAILED(writeBytes(stream, packed.data(), packed.size()));
+        RETURN_IF_FAILED(writePacked(stream, channel.values, count));
     }
     m_narrowUserChannels = false;
     return S_OK;
@@ -547,11 +560,13 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
     const auto count = static_cast<std::size_t>(m_count);
     std::uint8_t flags = 0;
     RETURN_IF_FAILED(readBytes(stream, &flags, 1));
-    RETURN_IF_FAILED(m_x.allocate(count, (flags & 1) != 0));
-    RETURN_IF_FAILED(m_y.allocate(count, (flags & 2) != 0));
+    RETURN_IF_FAILED(m_x.allocate(count, (flags & 1) != 0, TraceChannel::Fill::ByCaller));
+    RETURN_IF_FAILED(m_y.allocate(count, (flags & 2) != 0, TraceChannel::Fill::ByCaller));
     m_capacity = count;
     RETURN_IF_FAILED(packed::decode(stream, count, m_x));
     RETURN_IF_FAILED(packed::decode(stream, count, m_y));
+    m_x.block();
+    m_y.block();
     if (version < 4) {
         return S_OK;
     }
@@ -571,7 +586,7 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
         if (!LoadScope::claimSamples(count)) {
             return E_FAIL;
         }
-        RETURN_IF_FAILED(channel.values.allocate(count, (channelFlags & 1) != 0));
+        RETURN_IF_FAILED(channel.values.allocate(count, (channelFlags & 1) != 0, TraceChannel::Fill::ByCaller));
         RETURN_IF_FAILED(packed::decode(stream, count, channel.values));
         m_userChannels.push_back(std::move(channel));
     }
@@ -591,8 +606,8 @@ HRESULT CAimingTrace::loadUnpacked(IStream* stream)
     }
     std::vector<std::uint8_t> pairs(count * pairSize);
     RETURN_IF_FAILED(readBytes(stream, pairs.data(), pairs.size()));
-    RETURN_IF_FAILED(m_x.allocate(count, false));
-    RETURN_IF_FAILED(m_y.allocate(count, false));
+    RETURN_IF_FAILED(m_x.allocate(count, false, TraceChannel::Fill::ByCaller));
+    RETURN_IF_FAILED(m_y.allocate(count, false, TraceChannel::Fill::ByCaller));
     m_capacity = count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* pair = pairs.data() + i * pairSize;
@@ -608,7 +623,7 @@ HRESULT CAimingTrace::loadUnpacked(IStream* stream)
             m_y.set(i, y);
         }
     }
-    narrowAll();
+    concludeStorage();
     return S_OK;
 }
 
