@@ -560,13 +560,9 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
     const auto count = static_cast<std::size_t>(m_count);
     std::uint8_t flags = 0;
     RETURN_IF_FAILED(readBytes(stream, &flags, 1));
-    RETURN_IF_FAILED(m_x.allocate(count, (flags & 1) != 0, TraceChannel::Fill::ByCaller));
-    RETURN_IF_FAILED(m_y.allocate(count, (flags & 2) != 0, TraceChannel::Fill::ByCaller));
     m_capacity = count;
-    RETURN_IF_FAILED(packed::decode(stream, count, m_x));
-    RETURN_IF_FAILED(packed::decode(stream, count, m_y));
-    m_x.block();
-    m_y.block();
+    RETURN_IF_FAILED(loadCoordinate(stream, (flags & 1) != 0, m_x));
+    RETURN_IF_FAILED(loadCoordinate(stream, (flags & 2) != 0, m_y));
     if (version < 4) {
         return S_OK;
     }
@@ -591,6 +587,28 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
         m_userChannels.push_back(std::move(channel));
     }
     return S_OK;
+}
+
+HRESULT CAimingTrace::loadCoordinate(IStream* stream, bool narrow, TraceChannel& channel)
+{
+    const auto count = static_cast<std::size_t>(m_count);
+    if (!narrow) {
+        RETURN_IF_FAILED(channel.allocate(count, /*narrow=*/false, TraceChannel::Fill::ByCaller));
+        return packed::decode(stream, count, channel);
+    }
+    // Every trace of a load decodes through one buffer of its thread, so a load leaves no freed 16-bit storage
+    // scattered among the objects it keeps; one of a rare long trace is given back.
+    constexpr std::size_t kKeptScratch = 64 * 1024;
+    thread_local std::vector<std::int16_t, UnsetAllocator<std::int16_t>> scratch;
+    RETURN_IF_FAILED(resizeForOverwrite(scratch, count));
+    HRESULT hr = packed::decode(stream, std::span(scratch));
+    if (SUCCEEDED(hr)) {
+        hr = channel.keep(scratch);
+    }
+    if (scratch.size() > kKeptScratch) {
+        decltype(scratch)().swap(scratch);
+    }
+    return hr;
 }
 
 HRESULT CAimingTrace::loadUnpacked(IStream* stream)

@@ -86,6 +86,8 @@ private:
     void concludeStorage();
     HRESULT loadUnpacked(IStream* stream);
     HRESULT loadPacked(IStream* stream, std::int32_t version);
+    /// Reads a packed coordinate of m_count samples into `channel`, blocked where it is 16-bit.
+    HRESULT loadCoordinate(IStream* stream, bool narrow, TraceChannel& channel);
 
     platform::com::ComPtr<IAimingAttr> m_attributes;
     std::int32_t m_first = 0;

@@ -41,4 +41,19 @@ template <typename T, typename Allocator> HRESULT assignDefaults(std::vector<T, 
     return S_OK;
 }
 
+/// Makes `storage` hold `count` elements, the new ones left unset by an UnsetAllocator for the caller to fill.
+/// Memory that cannot be had is E_OUTOFMEMORY, not an exception.
+template <typename T, typename Allocator>
+HRESULT resizeForOverwrite(std::vector<T, Allocator>& storage, std::size_t count)
+{
+    try {
+        storage.resize(count);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const std::length_error&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
 } // namespace talvodata

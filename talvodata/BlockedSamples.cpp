@@ -14,92 +14,110 @@ struct Span {
 };
 
 // A plain loop over one block, which the compiler vectorises.
-Span spanOf(const std::int16_t* values, std::size_t count)
+Span spanOf(std::span<const std::int16_t> values)
 {
     std::int16_t lowest = values[0];
     std::int16_t highest = values[0];
-    for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
         lowest = std::min(lowest, values[i]);
         highest = std::max(highest, values[i]);
     }
     return {lowest, highest};
 }
 
+std::int16_t loadInt16(const std::uint8_t* bytes)
+{
+    std::int16_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
 } // namespace
 
 HRESULT BlockedSamples::assign(std::span<const std::int16_t> values)
 {
-    // Byte offsets are 32 bits: more than an hour at the highest rate is refused before it reaches a trace.
-    if (values.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+    const std::size_t blocks = (values.size() + kBlockSize - 1) / kBlockSize;
+    // Slot numbers are 16 bits: far more than an hour at the highest rate, which no trace holds.
+    if (blocks >= kOneByte) {
         return E_OUTOFMEMORY;
     }
-    const std::size_t blockCount = (values.size() + kBlockSize - 1) / kBlockSize;
-    std::vector<Block> blocks;
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    try {
-        blocks.resize(blockCount);
-        for (std::size_t b = 0; b < blockCount; ++b) {
-            const std::size_t count = std::min(kBlockSize, values.size() - b * kBlockSize);
-            const Span span = spanOf(values.data() + b * kBlockSize, count);
-            const bool isWide = span.highest - span.lowest > std::numeric_limits<std::uint8_t>::max();
-            blocks[b] = {static_cast<std::uint32_t>(size), span.lowest, isWide};
-            size += count * (isWide ? 2 : 1);
-        }
-        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    } catch (const std::bad_alloc&) {
+    const auto blockOf = [&](std::size_t b) {
+        return values.subspan(b * kBlockSize, std::min(kBlockSize, values.size() - b * kBlockSize));
+    };
+    const auto oneByte = [](const Span& span) {
+        return span.highest - span.lowest <= std::numeric_limits<std::uint8_t>::max();
+    };
+    std::uint32_t slots = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        slots += oneByte(spanOf(blockOf(b))) ? 0 : 1;
+    }
+    const std::size_t size = blocks * kRecordSize + values.size() + slots * kBlockSize * sizeof(std::int16_t);
+    std::unique_ptr<std::uint8_t[]> storage(new (std::nothrow) std::uint8_t[size]);
+    if (!storage) {
         return E_OUTOFMEMORY;
     }
-    for (std::size_t b = 0; b < blockCount; ++b) {
-        const std::int16_t* in = values.data() + b * kBlockSize;
-        const std::size_t count = std::min(kBlockSize, values.size() - b * kBlockSize);
-        std::uint8_t* out = bytes.get() + blocks[b].start;
-        if (blocks[b].isWide) {
-            std::memcpy(out, in, count * sizeof(std::int16_t));
+    m_storage = std::move(storage);
+    m_size = static_cast<std::uint32_t>(values.size());
+    m_slots = slots;
+    std::uint8_t* out = m_storage.get();
+    std::uint16_t slot = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::span<const std::int16_t> block = blockOf(b);
+        const Span span = spanOf(block);
+        const std::uint16_t kept = oneByte(span) ? kOneByte : slot++;
+        std::memcpy(out + b * kRecordSize, &span.lowest, sizeof span.lowest);
+        std::memcpy(out + b * kRecordSize + 2, &kept, sizeof kept);
+        if (kept != kOneByte) {
+            std::memcpy(out + slotOffset(kept), block.data(), block.size_bytes());
             continue;
         }
-        const std::int16_t base = blocks[b].base;
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = static_cast<std::uint8_t>(in[i] - base);
+        std::uint8_t* samples = out + bytesOffset() + b * kBlockSize;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            samples[i] = static_cast<std::uint8_t>(block[i] - span.lowest);
         }
     }
-    m_blocks = std::move(blocks);
-    m_bytes = std::move(bytes);
-    m_bytesSize = size;
-    m_size = values.size();
     return S_OK;
+}
+
+std::size_t BlockedSamples::heldBytes() const
+{
+    return blockCount() * kRecordSize + m_size + m_slots * kBlockSize * sizeof(std::int16_t);
+}
+
+BlockedSamples::Record BlockedSamples::record(std::size_t block) const
+{
+    const std::uint8_t* at = m_storage.get() + block * kRecordSize;
+    Record record{loadInt16(at), 0};
+    std::memcpy(&record.slot, at + 2, sizeof record.slot);
+    return record;
 }
 
 std::int16_t BlockedSamples::at(std::size_t position) const
 {
-    const Block& block = m_blocks[position / kBlockSize];
+    const Record block = record(position / kBlockSize);
     const std::size_t index = position % kBlockSize;
-    if (block.isWide) {
-        std::int16_t value = 0;
-        std::memcpy(&value, m_bytes.get() + block.start + 2 * index, sizeof value);
-        return value;
+    if (block.slot != kOneByte) {
+        return loadInt16(m_storage.get() + slotOffset(block.slot) + 2 * index);
     }
-    return static_cast<std::int16_t>(block.base + m_bytes[block.start + index]);
+    return static_cast<std::int16_t>(block.lowest + m_storage[bytesOffset() + position]);
 }
 
 template <typename T> void BlockedSamples::copyOut(std::size_t from, std::size_t count, T* out) const
 {
     const std::size_t end = from + count;
     while (from < end) {
-        const Block& block = m_blocks[from / kBlockSize];
+        const Record block = record(from / kBlockSize);
         const std::size_t index = from % kBlockSize;
         const std::size_t length = std::min(kBlockSize - index, end - from);
-        if (block.isWide) {
-            const std::uint8_t* in = m_bytes.get() + block.start + 2 * index;
+        if (block.slot != kOneByte) {
+            const std::uint8_t* in = m_storage.get() + slotOffset(block.slot) + 2 * index;
             for (std::size_t i = 0; i < length; ++i) {
-                std::int16_t value = 0;
-                std::memcpy(&value, in + 2 * i, sizeof value);
-                out[i] = value;
+                out[i] = loadInt16(in + 2 * i);
             }
         } else {
-            const std::uint8_t* in = m_bytes.get() + block.start + index;
+            const std::uint8_t* in = m_storage.get() + bytesOffset() + from;
             for (std::size_t i = 0; i < length; ++i) {
-                out[i] = static_cast<T>(block.base + in[i]);
+                out[i] = static_cast<T>(block.lowest + in[i]);
             }
         }
         out += length;

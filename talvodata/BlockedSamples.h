@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace talvodata {
 
@@ -23,23 +22,33 @@ public:
     HRESULT assign(std::span<const std::int16_t> values);
 
     std::size_t size() const { return m_size; }
-    /// The memory the samples take, block records included.
-    std::size_t heldBytes() const { return m_bytesSize + m_blocks.size() * sizeof(Block); }
+    /// The memory the samples take.
+    std::size_t heldBytes() const;
     std::int16_t at(std::size_t position) const;
     /// The `count` samples from `from` on, into `out`.
     template <typename T> void copyOut(std::size_t from, std::size_t count, T* out) const;
 
 private:
-    struct Block {
-        std::uint32_t start; // Where its bytes begin.
-        std::int16_t base;   // The lowest value of a one-byte block.
-        bool isWide;
+    // One allocation: a record per block (its lowest value, and the slot of a two-byte block or kOneByte), a byte
+    // per sample, then the slots of the two-byte blocks.
+    static constexpr std::uint16_t kOneByte = 0xFFFF;
+    static constexpr std::size_t kRecordSize = 4;
+    struct Record {
+        std::int16_t lowest;
+        std::uint16_t slot;
     };
 
-    std::vector<Block> m_blocks;
-    std::unique_ptr<std::uint8_t[]> m_bytes;
-    std::size_t m_bytesSize = 0;
-    std::size_t m_size = 0;
+    std::size_t blockCount() const { return (m_size + kBlockSize - 1) / kBlockSize; }
+    std::size_t bytesOffset() const { return blockCount() * kRecordSize; }
+    std::size_t slotOffset(std::uint16_t slot) const
+    {
+        return bytesOffset() + m_size + std::size_t{slot} * kBlockSize * sizeof(std::int16_t);
+    }
+    Record record(std::size_t block) const;
+
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_slots = 0;
 };
 
 } // namespace talvodata

@@ -258,4 +258,9 @@ HRESULT decode(IStream* stream, std::size_t count, TraceChannel& channel)
                               : decodeInto(stream, channel.wideStorage().first(count));
 }
 
+HRESULT decode(IStream* stream, std::span<std::int16_t> samples)
+{
+    return decodeInto(stream, samples);
+}
+
 } // namespace talvodata::packed

@@ -25,5 +25,7 @@ std::vector<std::uint8_t> classify(std::span<const std::int32_t> values);
 /// width) the caller allocated. E_FAIL for a short stream, an unknown header or class, a run past `count`, or
 /// a value its storage cannot hold.
 HRESULT decode(IStream* stream, std::size_t count, TraceChannel& channel);
+/// Decodes exactly `samples.size()` samples into `samples`, which must all fit 16 bits. E_FAIL as above.
+HRESULT decode(IStream* stream, std::span<std::int16_t> samples);
 
 } // namespace talvodata::packed

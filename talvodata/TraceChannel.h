@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace talvodata {
@@ -22,8 +23,8 @@ public:
     static constexpr std::int32_t kInvalid = kInvalidSample;
 
     /// Whether every value fits 16 bits (and none is invalid): 16-bit or blocked storage.
-    bool isNarrow() const { return m_form != Form::Wide; }
-    bool isBlocked() const { return m_form == Form::Blocked; }
+    bool isNarrow() const { return !std::holds_alternative<Wide>(m_storage); }
+    bool isBlocked() const { return std::holds_alternative<BlockedSamples>(m_storage); }
     std::size_t capacity() const;
     std::int32_t at(std::size_t position) const;
     /// The `count` samples from `from` on, widened to 32 bits.
@@ -34,8 +35,8 @@ public:
     /// A value outside -32768 .. 32767 needs 32-bit storage: `widen()` first. Not for blocked storage.
     void set(std::size_t position, std::int32_t value);
     /// The storage itself, for filling whole runs; empty unless the channel has that width.
-    std::span<std::int16_t> narrowStorage() { return m_narrow; }
-    std::span<std::int32_t> wideStorage() { return m_wide; }
+    std::span<std::int16_t> narrowStorage();
+    std::span<std::int32_t> wideStorage();
 
     enum class Fill { Zeros, ByCaller };
     /// Fresh storage of `capacity` samples of the given width: zeros, or left for the caller to fill whole before
@@ -53,15 +54,20 @@ public:
     /// Switches 16-bit storage to blocked storage where that takes less memory; for a channel that no longer changes.
     /// A failed allocation keeps the 16-bit storage, which is still correct.
     void block();
+    /// Holds a copy of the 16-bit samples `values` of a channel that no longer changes, blocked where that takes
+    /// less memory.
+    HRESULT keep(std::span<const std::int16_t> values);
     HRESULT widen();
 
 private:
-    enum class Form { Wide, Narrow, Blocked };
+    using Wide = std::vector<std::int32_t, UnsetAllocator<std::int32_t>>;
+    using Narrow = std::vector<std::int16_t, UnsetAllocator<std::int16_t>>;
 
-    Form m_form = Form::Wide;
-    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> m_wide;
-    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> m_narrow;
-    BlockedSamples m_blocked;
+    /// Switches to blocked storage of `values` when that takes less memory than 16 bits a sample.
+    bool holdBlocked(std::span<const std::int16_t> values);
+
+    // One storage at a time: a trace holds thousands of channels.
+    std::variant<Wide, Narrow, BlockedSamples> m_storage;
 };
 
 } // namespace talvodata

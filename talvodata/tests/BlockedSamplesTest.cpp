@@ -21,7 +21,10 @@ std::vector<std::int16_t> hold(std::size_t count, int start, int step)
 TEST(BlockedSamplesTest, EverySampleReadsBackInTheBytesItsBlockNeeds)
 {
     constexpr std::size_t kBlock = BlockedSamples::kBlockSize;
-    constexpr std::size_t kRecord = 8; // Each block's start, lowest value and width.
+    // A block costs a record of 4 bytes and a byte a sample; one spanning more than 256 values 2 bytes a sample more.
+    const auto held = [](std::size_t samples, std::size_t twoByteBlocks) {
+        return (samples + kBlock - 1) / kBlock * 4 + samples + twoByteBlocks * 2 * kBlock;
+    };
     std::vector<std::int16_t> spread = hold(3 * kBlock, 100, 5);
     spread[kBlock + 9] = 100 + 256; // The middle block now spans 257 values.
     std::vector<std::int16_t> extremes = hold(kBlock + 1, 0, 1);
@@ -34,11 +37,11 @@ TEST(BlockedSamplesTest, EverySampleReadsBackInTheBytesItsBlockNeeds)
     };
     const Case cases[] = {
         {"none", {}, 0},
-        {"one", {-5}, 1 + kRecord},
-        {"a block of a steady hold", hold(kBlock, -20000, 40), kBlock + kRecord},
-        {"a block and one", hold(kBlock + 1, 32000, 40), kBlock + 1 + 2 * kRecord},
-        {"one block spanning 257 values", spread, 4 * kBlock + 3 * kRecord},
-        {"the ends of 16 bits", extremes, 2 * kBlock + 1 + 2 * kRecord},
+        {"one", {-5}, held(1, 0)},
+        {"a block of a steady hold", hold(kBlock, -20000, 40), held(kBlock, 0)},
+        {"a block and one", hold(kBlock + 1, 32000, 40), held(kBlock + 1, 0)},
+        {"one block spanning 257 values", spread, held(3 * kBlock, 1)},
+        {"the ends of 16 bits", extremes, held(kBlock + 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
