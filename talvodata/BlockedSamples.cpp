@@ -37,40 +37,42 @@ std::int16_t loadInt16(const std::uint8_t* bytes)
 HRESULT BlockedSamples::assign(std::span<const std::int16_t> values)
 {
     const std::size_t blocks = (values.size() + kBlockSize - 1) / kBlockSize;
-    // Slot numbers are 16 bits: far more than an hour at the highest rate, which no trace holds.
-    if (blocks >= kOneByte) {
+    // Block numbers are 16 bits: far more than an hour at the highest rate, which no trace holds.
+    if (blocks > std::numeric_limits<std::uint16_t>::max()) {
         return E_OUTOFMEMORY;
     }
     const auto blockOf = [&](std::size_t b) {
         return values.subspan(b * kBlockSize, std::min(kBlockSize, values.size() - b * kBlockSize));
     };
     const auto oneByte = [](const Span& span) {
-        return span.highest - span.lowest <= std::numeric_limits<std::uint8_t>::max();
+        return span.highest - span.lowest <= std::numeric_limits<std::uint8_t>::max() && span.lowest != kTwoBytes;
     };
-    std::uint32_t slots = 0;
+    std::uint32_t twoByteBlocks = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
-        slots += oneByte(spanOf(blockOf(b))) ? 0 : 1;
+        twoByteBlocks += oneByte(spanOf(blockOf(b))) ? 0 : 1;
     }
-    const std::size_t size = blocks * kRecordSize + values.size() + slots * kBlockSize * sizeof(std::int16_t);
+    const std::size_t size = (blocks + twoByteBlocks) * sizeof(std::int16_t) + values.size() +
+                             twoByteBlocks * kBlockSize * sizeof(std::int16_t);
     std::unique_ptr<std::uint8_t[]> storage(new (std::nothrow) std::uint8_t[size]);
     if (!storage) {
         return E_OUTOFMEMORY;
     }
     m_storage = std::move(storage);
     m_size = static_cast<std::uint32_t>(values.size());
-    m_slots = slots;
+    m_twoByteBlocks = twoByteBlocks;
     std::uint8_t* out = m_storage.get();
-    std::uint16_t slot = 0;
+    std::size_t slot = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::span<const std::int16_t> block = blockOf(b);
         const Span span = spanOf(block);
-        const std::uint16_t kept = oneByte(span) ? kOneByte : slot++;
-        std::memcpy(out + b * kRecordSize, &span.lowest, sizeof span.lowest);
-        std::memcpy(out + b * kRecordSize + 2, &kept, sizeof kept);
-        if (kept != kOneByte) {
-            std::memcpy(out + slotOffset(kept), block.data(), block.size_bytes());
+        if (!oneByte(span)) {
+            const auto number = static_cast<std::uint16_t>(b);
+            std::memcpy(out + 2 * b, &kTwoBytes, sizeof kTwoBytes);
+            std::memcpy(out + listOffset() + 2 * slot, &number, sizeof number);
+            std::memcpy(out + slotOffset(slot++), block.data(), block.size_bytes());
             continue;
         }
+        std::memcpy(out + 2 * b, &span.lowest, sizeof span.lowest);
         std::uint8_t* samples = out + bytesOffset() + b * kBlockSize;
         for (std::size_t i = 0; i < block.size(); ++i) {
             samples[i] = static_cast<std::uint8_t>(block[i] - span.lowest);
@@ -81,43 +83,60 @@ HRESULT BlockedSamples::assign(std::span<const std::int16_t> values)
 
 std::size_t BlockedSamples::heldBytes() const
 {
-    return blockCount() * kRecordSize + m_size + m_slots * kBlockSize * sizeof(std::int16_t);
+    return slotOffset(m_twoByteBlocks);
 }
 
-BlockedSamples::Record BlockedSamples::record(std::size_t block) const
+std::int16_t BlockedSamples::lowest(std::size_t block) const
 {
-    const std::uint8_t* at = m_storage.get() + block * kRecordSize;
-    Record record{loadInt16(at), 0};
-    std::memcpy(&record.slot, at + 2, sizeof record.slot);
-    return record;
+    return loadInt16(m_storage.get() + 2 * block);
+}
+
+std::size_t BlockedSamples::slotOf(std::size_t block) const
+{
+    const std::uint8_t* list = m_storage.get() + listOffset();
+    std::size_t first = 0;
+    std::size_t count = m_twoByteBlocks;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        std::uint16_t number = 0;
+        std::memcpy(&number, list + 2 * (first + half), sizeof number);
+        if (number < block) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
 }
 
 std::int16_t BlockedSamples::at(std::size_t position) const
 {
-    const Record block = record(position / kBlockSize);
-    const std::size_t index = position % kBlockSize;
-    if (block.slot != kOneByte) {
-        return loadInt16(m_storage.get() + slotOffset(block.slot) + 2 * index);
+    const std::size_t block = position / kBlockSize;
+    const std::int16_t base = lowest(block);
+    if (base == kTwoBytes) {
+        return loadInt16(m_storage.get() + slotOffset(slotOf(block)) + 2 * (position % kBlockSize));
     }
-    return static_cast<std::int16_t>(block.lowest + m_storage[bytesOffset() + position]);
+    return static_cast<std::int16_t>(base + m_storage[bytesOffset() + position]);
 }
 
 template <typename T> void BlockedSamples::copyOut(std::size_t from, std::size_t count, T* out) const
 {
     const std::size_t end = from + count;
     while (from < end) {
-        const Record block = record(from / kBlockSize);
+        const std::size_t block = from / kBlockSize;
         const std::size_t index = from % kBlockSize;
         const std::size_t length = std::min(kBlockSize - index, end - from);
-        if (block.slot != kOneByte) {
-            const std::uint8_t* in = m_storage.get() + slotOffset(block.slot) + 2 * index;
+        const std::int16_t base = lowest(block);
+        if (base == kTwoBytes) {
+            const std::uint8_t* in = m_storage.get() + slotOffset(slotOf(block)) + 2 * index;
             for (std::size_t i = 0; i < length; ++i) {
                 out[i] = loadInt16(in + 2 * i);
             }
         } else {
             const std::uint8_t* in = m_storage.get() + bytesOffset() + from;
             for (std::size_t i = 0; i < length; ++i) {
-                out[i] = static_cast<T>(block.lowest + in[i]);
+                out[i] = static_cast<T>(base + in[i]);
             }
         }
         out += length;

@@ -29,26 +29,25 @@ public:
     template <typename T> void copyOut(std::size_t from, std::size_t count, T* out) const;
 
 private:
-    // One allocation: a record per block (its lowest value, and the slot of a two-byte block or kOneByte), a byte
-    // per sample, then the slots of the two-byte blocks.
-    static constexpr std::uint16_t kOneByte = 0xFFFF;
-    static constexpr std::size_t kRecordSize = 4;
-    struct Record {
-        std::int16_t lowest;
-        std::uint16_t slot;
-    };
+    // One allocation: per block its lowest value, or kTwoBytes; the numbers of the two-byte blocks, ascending; a byte
+    // per sample; then the two-byte blocks' samples in that order. A one-byte block whose lowest value is kTwoBytes
+    // is kept in two bytes too.
+    static constexpr std::int16_t kTwoBytes = 32767;
 
     std::size_t blockCount() const { return (m_size + kBlockSize - 1) / kBlockSize; }
-    std::size_t bytesOffset() const { return blockCount() * kRecordSize; }
-    std::size_t slotOffset(std::uint16_t slot) const
+    std::size_t listOffset() const { return blockCount() * sizeof(std::int16_t); }
+    std::size_t bytesOffset() const { return listOffset() + m_twoByteBlocks * sizeof(std::uint16_t); }
+    std::size_t slotOffset(std::size_t slot) const
     {
-        return bytesOffset() + m_size + std::size_t{slot} * kBlockSize * sizeof(std::int16_t);
+        return bytesOffset() + m_size + slot * kBlockSize * sizeof(std::int16_t);
     }
-    Record record(std::size_t block) const;
+    std::int16_t lowest(std::size_t block) const;
+    /// Where a two-byte block's samples are among all the two-byte blocks'.
+    std::size_t slotOf(std::size_t block) const;
 
     std::unique_ptr<std::uint8_t[]> m_storage;
     std::uint32_t m_size = 0;
-    std::uint32_t m_slots = 0;
+    std::uint32_t m_twoByteBlocks = 0;
 };
 
 } // namespace talvodata

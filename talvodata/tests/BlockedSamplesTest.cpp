@@ -21,12 +21,16 @@ std::vector<std::int16_t> hold(std::size_t count, int start, int step)
 TEST(BlockedSamplesTest, EverySampleReadsBackInTheBytesItsBlockNeeds)
 {
     constexpr std::size_t kBlock = BlockedSamples::kBlockSize;
-    // A block costs a record of 4 bytes and a byte a sample; one spanning more than 256 values 2 bytes a sample more.
+    // A block costs its lowest value and a byte a sample; one spanning more than 256 values also its number and two
+    // bytes for each of its places.
     const auto held = [](std::size_t samples, std::size_t twoByteBlocks) {
-        return (samples + kBlock - 1) / kBlock * 4 + samples + twoByteBlocks * 2 * kBlock;
+        return (samples + kBlock - 1) / kBlock * 2 + samples + twoByteBlocks * (2 + 2 * kBlock);
     };
     std::vector<std::int16_t> spread = hold(3 * kBlock, 100, 5);
     spread[kBlock + 9] = 100 + 256; // The middle block now spans 257 values.
+    std::vector<std::int16_t> twoApart = hold(5 * kBlock, -300, 9);
+    twoApart[1] = 300;
+    twoApart[3 * kBlock + 5] = 300;
     std::vector<std::int16_t> extremes = hold(kBlock + 1, 0, 1);
     extremes[0] = -32768;
     extremes[1] = 32767;
@@ -42,6 +46,8 @@ TEST(BlockedSamplesTest, EverySampleReadsBackInTheBytesItsBlockNeeds)
         {"a block and one", hold(kBlock + 1, 32000, 40), held(kBlock + 1, 0)},
         {"one block spanning 257 values", spread, held(3 * kBlock, 1)},
         {"the ends of 16 bits", extremes, held(kBlock + 1, 1)},
+        {"a block at the top of 16 bits", {32767, 32767, 32767}, held(3, 1)},
+        {"two-byte blocks apart", twoApart, held(5 * kBlock, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
