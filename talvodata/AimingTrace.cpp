@@ -11,9 +11,11 @@
 #include "platform/com/StreamForms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace talvodata {
@@ -464,10 +466,17 @@ HRESULT CAimingTrace::readPoints(std::int64_t from, std::int64_t to, PointsReade
     PointsView points;
     points.count = heldRun(from, to, points.first);
     const std::size_t position = points.count > 0 ? positionOf(static_cast<LONG>(points.first)) : 0;
-    std::vector<std::int16_t> decodedX;
-    std::vector<std::int16_t> decodedY;
-    points.x = m_x.view(position, points.count, decodedX);
-    points.y = m_y.view(position, points.count, decodedY);
+    // Blocked coordinates are decoded for the read: most reads are a few samples round a shot, which fit the stack.
+    constexpr std::size_t kShortRead = 512;
+    std::array<std::int16_t, 2 * kShortRead> onStack;
+    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> onHeap;
+    std::span<std::int16_t> decoded(onStack);
+    if (points.count > kShortRead && (m_x.isBlocked() || m_y.isBlocked())) {
+        RETURN_IF_FAILED(resizeForOverwrite(onHeap, 2 * points.count));
+        decoded = onHeap;
+    }
+    points.x = m_x.view(position, points.count, decoded.first(std::min(decoded.size(), points.count)));
+    points.y = m_y.view(position, points.count, decoded.last(std::min(decoded.size(), points.count)));
     return reader.read(points);
 }
 

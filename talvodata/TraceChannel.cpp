@@ -48,7 +48,7 @@ void TraceChannel::copyOut(std::size_t from, std::size_t count, std::int32_t* ou
         m_storage);
 }
 
-ChannelView TraceChannel::view(std::size_t from, std::size_t count, std::vector<std::int16_t>& scratch) const
+ChannelView TraceChannel::view(std::size_t from, std::size_t count, std::span<std::int16_t> scratch) const
 {
     if (const auto* wide = std::get_if<Wide>(&m_storage)) {
         return {nullptr, wide->data() + from};
@@ -56,7 +56,7 @@ ChannelView TraceChannel::view(std::size_t from, std::size_t count, std::vector<
     if (const auto* narrow = std::get_if<Narrow>(&m_storage)) {
         return {narrow->data() + from, nullptr};
     }
-    scratch.resize(count);
+    assert(scratch.size() >= count && "the scratch must hold the samples read");
     std::get<BlockedSamples>(m_storage).copyOut(from, count, scratch.data());
     return {scratch.data(), nullptr};
 }

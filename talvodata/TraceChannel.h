@@ -29,9 +29,9 @@ public:
     std::int32_t at(std::size_t position) const;
     /// The `count` samples from `from` on, widened to 32 bits.
     void copyOut(std::size_t from, std::size_t count, std::int32_t* out) const;
-    /// The `count` samples from `from` on where they are stored, or for blocked storage decoded into `scratch`;
-    /// valid until the channel or `scratch` next changes.
-    ChannelView view(std::size_t from, std::size_t count, std::vector<std::int16_t>& scratch) const;
+    /// The `count` samples from `from` on where they are stored, or for blocked storage decoded into `scratch`,
+    /// which must then hold `count`; valid until the channel or `scratch` next changes.
+    ChannelView view(std::size_t from, std::size_t count, std::span<std::int16_t> scratch) const;
     /// A value outside -32768 .. 32767 needs 32-bit storage: `widen()` first. Not for blocked storage.
     void set(std::size_t position, std::int32_t value);
     /// The storage itself, for filling whole runs; empty unless the channel has that width.
