@@ -1,7 +1,8 @@
 // The main frame: the start-up of the whole program, from exec to the main window's first paint, empty and with a
-// practice of 60 or 5,000 aimings (2 s traces) named on its command line (target: under 300 ms, and with 5,000
-// aimings at most three times the empty start; the program's resident memory at its first paint under 80 MB), and one
-// refresh of the command states, as the pure rule and as the window applies it to its actions (target: under 50 us).
+// practice of 60, 5,000 or 10,000 real aimings (6 s jittered holds) named on its command line (target: under 300 ms,
+// and with 5,000 aimings at most three times the empty start; the program's resident memory at its first paint under
+// 80 MB), and one refresh of the command states, as the pure rule and as the window applies it to its actions
+// (target: under 50 us).
 #include "bench/support/Aimings.h"
 #include "bench/support/Run.h"
 
@@ -12,7 +13,6 @@
 #include "talvodesk/core/frame/CommandState.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/program/ServerLockMonitor.h"
-#include "talvowatch/tests/support/PracticeFile.h"
 
 #include "platform/fs/tests/support/ChildProcess.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
@@ -45,12 +45,12 @@ struct FrameWorld {
     {
         setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
         setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        talvowatch::testsupport::PracticeSpec spec;
-        spec.matchShots = aimings;
-        // Held round the centre as a shooter's are, not strewn metres across the face.
-        spec.grouped = true;
-        if (aimings > 0 && !talvowatch::testsupport::writePractice(practice, spec)) {
-            bench::fail("the practice cannot be written");
+        if (aimings > 0) {
+            const auto event = bench::shippedEvent("AR10");
+            if (!event) {
+                bench::fail("no AR10 event file: build the talvo_events target first");
+            }
+            bench::writeRecordedPractice(practice, event.get(), aimings, 1, bench::kRealHold);
         }
         (void)module.Init(environment);
     }
@@ -158,7 +158,7 @@ void startUpToFirstPaint(benchmark::State& state)
     state.SetLabel(aimings == 0 ? "exec to first paint, no practice"
                                 : "exec to first paint: target under 300 ms, 3x the empty start; 80 MB at 5,000");
 }
-BENCHMARK(startUpToFirstPaint)->Arg(0)->Arg(60)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(startUpToFirstPaint)->Arg(0)->Arg(60)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void commandStateRule(benchmark::State& state)
 {

@@ -1,8 +1,9 @@
-// The printed report on A4 at 600 dots per inch, read from the program's own views (general information, series,
-// the five graphs): laid out for a 60-shot practice, target under 150 ms, and for a 600-shot practice, target under
-// 1 s; one laid-out page drawn into a 600 dots-per-inch image, target under 100 ms; and a practice of 1,000 and of
-// 10,000 shots opened with every view computed and the report laid out, target under 5 s at 10,000. The views have
-// computed what they show before the clock starts, as they have when the user prints a practice already open.
+// The printed report on A4 at 600 dots per inch of practices of real aimings (6 s jittered holds), read from the
+// program's own views (general information, series, the five graphs): laid out for a 60-shot practice, target under
+// 150 ms, and for a 600-shot practice, target under 1 s; one laid-out page drawn into a 600 dots-per-inch image,
+// target under 100 ms; and a practice of 1,000 and of 10,000 shots opened with every view computed and the report
+// laid out, target under 5 s at 10,000. The views have computed what they show before the clock starts, as they have
+// when the user prints a practice already open.
 #include "bench/support/Aimings.h"
 #include "bench/support/Run.h"
 
@@ -48,7 +49,7 @@ using namespace talvodesk;
 // A4 at 600 dots per inch with a quarter-inch unprintable border.
 const PrinterPage kA4{4960, 7016, 150, 150, 150, 150, {600, 600}};
 
-/// A recorded practice of `shots` shots, written once per program.
+/// A recorded practice of `shots` real aimings, written once per program.
 const std::filesystem::path& practiceFile(int shots)
 {
     static platform::fs::testing::TemporaryFolder folder;
@@ -60,7 +61,7 @@ const std::filesystem::path& practiceFile(int shots)
             bench::fail("no AR10 event file: build the talvo_events target first");
         }
         path = folder / ("practice" + std::to_string(shots) + ".talvo");
-        bench::writeRecordedPractice(path, event.get(), shots, 1);
+        bench::writeRecordedPractice(path, event.get(), shots, 1, bench::kRealHold);
     }
     return path;
 }

@@ -11,9 +11,11 @@
 #include "platform/com/StreamForms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace talvodata {
@@ -50,6 +52,16 @@ HRESULT toHundredths(float millimetres, LONG& hundredths)
     }
     hundredths = static_cast<LONG>(scaled);
     return S_OK;
+}
+
+/// Writes the first `count` samples of `channel` packed.
+HRESULT writePacked(IStream* stream, const TraceChannel& channel, std::size_t count)
+{
+    std::vector<std::int32_t> values;
+    RETURN_IF_FAILED(assignDefaults(values, count));
+    channel.copyOut(0, count, values.data());
+    const std::vector<std::uint8_t> packed = packed::encode(values);
+    return writeBytes(stream, packed.data(), packed.size());
 }
 
 } // namespace
@@ -292,12 +304,15 @@ HRESULT CAimingTrace::get_ReadOnly(VARIANT_BOOL* pVal)
     return S_OK;
 }
 
-void CAimingTrace::narrowAll()
+void CAimingTrace::concludeStorage()
 {
     for (TraceChannel* channel : channels()) {
         // A failed allocation keeps the channel at full width, which is still correct.
         (void)channel->narrowIfPossible(m_offset, static_cast<std::size_t>(m_count));
     }
+    // User channels may still be written; the coordinates never change again.
+    m_x.block();
+    m_y.block();
 }
 
 HRESULT CAimingTrace::put_ReadOnly(VARIANT_BOOL newVal)
@@ -312,7 +327,7 @@ HRESULT CAimingTrace::put_ReadOnly(VARIANT_BOOL newVal)
     m_readOnly = true;
     setDirty();
     if (m_count > 0 && SUCCEEDED(resizeStorage(static_cast<std::size_t>(m_count)))) {
-        narrowAll();
+        concludeStorage();
     }
     return S_OK;
 }
@@ -452,8 +467,17 @@ HRESULT CAimingTrace::readPoints(std::int64_t from, std::int64_t to, PointsReade
     PointsView points;
     points.count = heldRun(from, to, points.first);
     const std::size_t position = points.count > 0 ? positionOf(static_cast<LONG>(points.first)) : 0;
-    points.x = m_x.view(position);
-    points.y = m_y.view(position);
+    // Blocked coordinates are decoded for the read: most reads are a few samples round a shot, which fit the stack.
+    constexpr std::size_t kShortRead = 512;
+    std::array<std::int16_t, 2 * kShortRead> onStack;
+    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> onHeap;
+    std::span<std::int16_t> decoded(onStack);
+    if (points.count > kShortRead && (m_x.isBlocked() || m_y.isBlocked())) {
+        RETURN_IF_FAILED(resizeForOverwrite(onHeap, 2 * points.count));
+        decoded = onHeap;
+    }
+    points.x = m_x.view(position, points.count, decoded.first(std::min(decoded.size(), points.count)));
+    points.y = m_y.view(position, points.count, decoded.last(std::min(decoded.size(), points.count)));
     return reader.read(points);
 }
 
@@ -490,8 +514,7 @@ HRESULT CAimingTrace::saveRecord(IStream* stream)
     const std::uint8_t flags = (m_x.isNarrow() ? 1 : 0) | (m_y.isNarrow() ? 2 : 0);
     RETURN_IF_FAILED(writeBytes(stream, &flags, 1));
     for (const TraceChannel* channel : {&m_x, &m_y}) {
-        const std::vector<std::uint8_t> packed = packed::encode(*channel, 0, count);
-        RETURN_IF_FAILED(writeBytes(stream, packed.data(), packed.size()));
+        RETURN_IF_FAILED(writePacked(stream, *channel, count));
     }
     RETURN_IF_FAILED(writeInt32(stream, static_cast<std::int32_t>(m_userChannels.size())));
     for (UserChannel& channel : m_userChannels) {
@@ -501,8 +524,7 @@ HRESULT CAimingTrace::saveRecord(IStream* stream)
         const std::uint8_t channelFlags = channel.values.isNarrow() ? 1 : 0;
         RETURN_IF_FAILED(writeBytes(stream, &channelFlags, 1));
         RETURN_IF_FAILED(writeBstr(stream, channel.name.get()));
-        const std::vector<std::uint8_t> packed = packed::encode(channel.values, 0, count);
-        RETURN_IF_FAILED(writeBytes(stream, packed.data(), packed.size()));
+        RETURN_IF_FAILED(writePacked(stream, channel.values, count));
     }
     m_narrowUserChannels = false;
     return S_OK;
@@ -545,11 +567,9 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
     const auto count = static_cast<std::size_t>(m_count);
     std::uint8_t flags = 0;
     RETURN_IF_FAILED(readBytes(stream, &flags, 1));
-    RETURN_IF_FAILED(m_x.allocate(count, (flags & 1) != 0));
-    RETURN_IF_FAILED(m_y.allocate(count, (flags & 2) != 0));
     m_capacity = count;
-    RETURN_IF_FAILED(packed::decode(stream, count, m_x));
-    RETURN_IF_FAILED(packed::decode(stream, count, m_y));
+    RETURN_IF_FAILED(loadCoordinate(stream, (flags & 1) != 0, m_x));
+    RETURN_IF_FAILED(loadCoordinate(stream, (flags & 2) != 0, m_y));
     if (version < 4) {
         return S_OK;
     }
@@ -569,11 +589,33 @@ HRESULT CAimingTrace::loadPacked(IStream* stream, std::int32_t version)
         if (!LoadScope::claimSamples(count)) {
             return E_FAIL;
         }
-        RETURN_IF_FAILED(channel.values.allocate(count, (channelFlags & 1) != 0));
+        RETURN_IF_FAILED(channel.values.allocate(count, (channelFlags & 1) != 0, TraceChannel::Fill::ByCaller));
         RETURN_IF_FAILED(packed::decode(stream, count, channel.values));
         m_userChannels.push_back(std::move(channel));
     }
     return S_OK;
+}
+
+HRESULT CAimingTrace::loadCoordinate(IStream* stream, bool narrow, TraceChannel& channel)
+{
+    const auto count = static_cast<std::size_t>(m_count);
+    if (!narrow) {
+        RETURN_IF_FAILED(channel.allocate(count, /*narrow=*/false, TraceChannel::Fill::ByCaller));
+        return packed::decode(stream, count, channel);
+    }
+    // Every trace of a load decodes through one buffer of its thread, so a load leaves no freed 16-bit storage
+    // scattered among the objects it keeps; one of a rare long trace is given back.
+    constexpr std::size_t kKeptScratch = 64 * 1024;
+    thread_local std::vector<std::int16_t, UnsetAllocator<std::int16_t>> scratch;
+    RETURN_IF_FAILED(resizeForOverwrite(scratch, count));
+    HRESULT hr = packed::decode(stream, std::span(scratch));
+    if (SUCCEEDED(hr)) {
+        hr = channel.keep(scratch);
+    }
+    if (scratch.size() > kKeptScratch) {
+        decltype(scratch)().swap(scratch);
+    }
+    return hr;
 }
 
 HRESULT CAimingTrace::loadUnpacked(IStream* stream)
@@ -589,8 +631,8 @@ HRESULT CAimingTrace::loadUnpacked(IStream* stream)
     }
     std::vector<std::uint8_t> pairs(count * pairSize);
     RETURN_IF_FAILED(readBytes(stream, pairs.data(), pairs.size()));
-    RETURN_IF_FAILED(m_x.allocate(count, false));
-    RETURN_IF_FAILED(m_y.allocate(count, false));
+    RETURN_IF_FAILED(m_x.allocate(count, false, TraceChannel::Fill::ByCaller));
+    RETURN_IF_FAILED(m_y.allocate(count, false, TraceChannel::Fill::ByCaller));
     m_capacity = count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* pair = pairs.data() + i * pairSize;
@@ -606,7 +648,7 @@ HRESULT CAimingTrace::loadUnpacked(IStream* stream)
             m_y.set(i, y);
         }
     }
-    narrowAll();
+    concludeStorage();
     return S_OK;
 }
 

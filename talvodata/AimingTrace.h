@@ -13,8 +13,9 @@
 namespace talvodata {
 
 /// The samples of one aiming. While recorded it keeps a sliding window of the last seconds; once read-only it
-/// is trimmed and narrowed to 16-bit storage where the values allow. Stored as a version 4 record with every
-/// channel packed. Thread rule: any thread; every method holds the object's lock.
+/// is trimmed and narrowed to 16-bit storage where the values allow, the coordinates further to blocks of mostly one
+/// byte a sample. Stored as a version 4 record with every channel packed. Thread rule: any thread; every method
+/// holds the object's lock.
 class CAimingTrace final : public PersistentObject<IAimingTrace, ITracePoints> {
 public:
     CAimingTrace() = default;
@@ -81,9 +82,12 @@ private:
     HRESULT findUserChannel(BSTR name, LONG& index) const;
     std::vector<TraceChannel*> channels();
     HRESULT resizeStorage(std::size_t capacity);
-    void narrowAll();
+    /// Narrows every channel its values allow and blocks the coordinates, for a trace that takes no more samples.
+    void concludeStorage();
     HRESULT loadUnpacked(IStream* stream);
     HRESULT loadPacked(IStream* stream, std::int32_t version);
+    /// Reads a packed coordinate of m_count samples into `channel`, blocked where it is 16-bit.
+    HRESULT loadCoordinate(IStream* stream, bool narrow, TraceChannel& channel);
 
     platform::com::ComPtr<IAimingAttr> m_attributes;
     std::int32_t m_first = 0;

@@ -78,21 +78,16 @@ void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, s
     }
 }
 
-bool isInvalid(const TraceChannel& channel, std::int32_t value)
-{
-    return !channel.isNarrow() && value == TraceChannel::kInvalid;
-}
-
 } // namespace
 
-std::vector<std::uint8_t> classify(const TraceChannel& channel, std::size_t from, std::size_t count)
+std::vector<std::uint8_t> classify(std::span<const std::int32_t> values)
 {
-    std::vector<std::uint8_t> kinds(count);
+    std::vector<std::uint8_t> kinds(values.size());
     std::int64_t previous = 0;
     bool previousInvalid = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t value = channel.at(from + i);
-        if (isInvalid(channel, value)) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::int32_t value = values[i];
+        if (value == TraceChannel::kInvalid) {
             kinds[i] = 0;
             previousInvalid = true;
             continue;
@@ -113,9 +108,9 @@ std::vector<std::uint8_t> classify(const TraceChannel& channel, std::size_t from
     return kinds;
 }
 
-std::vector<std::uint8_t> encode(const TraceChannel& channel, std::size_t from, std::size_t count)
+std::vector<std::uint8_t> encode(std::span<const std::int32_t> values)
 {
-    std::vector<std::uint8_t> kinds = classify(channel, from, count);
+    std::vector<std::uint8_t> kinds = classify(values);
     const std::vector<Run> runs = formRuns(kinds);
 
     std::size_t sample = 0;
@@ -129,7 +124,7 @@ std::vector<std::uint8_t> encode(const TraceChannel& channel, std::size_t from, 
     }
 
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(count + 16);
+    bytes.reserve(values.size() + 16);
     std::int32_t previous = 0;
     sample = 0;
     for (const Run& run : formRuns(kinds)) {
@@ -138,7 +133,7 @@ std::vector<std::uint8_t> encode(const TraceChannel& channel, std::size_t from, 
         bytes.push_back(static_cast<std::uint8_t>(sizeCode | run.kind));
         appendLittleEndian(bytes, static_cast<std::uint32_t>(run.length), lengthSize);
         for (std::size_t end = sample + run.length; sample < end; ++sample) {
-            const std::int32_t value = channel.at(from + sample);
+            const std::int32_t value = values[sample];
             if (run.kind == 0) {
                 continue;
             }
@@ -261,6 +256,11 @@ HRESULT decode(IStream* stream, std::size_t count, TraceChannel& channel)
 {
     return channel.isNarrow() ? decodeInto(stream, channel.narrowStorage().first(count))
                               : decodeInto(stream, channel.wideStorage().first(count));
+}
+
+HRESULT decode(IStream* stream, std::span<std::int16_t> samples)
+{
+    return decodeInto(stream, samples);
 }
 
 } // namespace talvodata::packed

@@ -2,68 +2,115 @@
 
 #include <algorithm>
 #include <cassert>
-#include <new>
-#include <stdexcept>
+#include <type_traits>
 
 namespace talvodata {
 namespace {
 
-// The one place where an allocation failure becomes a result instead of an exception.
-template <typename T> HRESULT makeStorage(std::vector<T>& storage, std::size_t capacity)
+template <typename Storage> HRESULT makeStorage(Storage& storage, std::size_t capacity, TraceChannel::Fill fill)
 {
-    try {
-        storage.assign(capacity, T{});
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::length_error&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return fill == TraceChannel::Fill::Zeros ? assignDefaults(storage, capacity)
+                                             : resizeForOverwrite(storage, capacity);
 }
+
+template <typename Storage> constexpr bool kIsBlocked = std::is_same_v<Storage, BlockedSamples>;
 
 } // namespace
 
+std::size_t TraceChannel::capacity() const
+{
+    return std::visit([](const auto& storage) -> std::size_t { return storage.size(); }, m_storage);
+}
+
+std::int32_t TraceChannel::at(std::size_t position) const
+{
+    return std::visit(
+        [position]<typename Storage>(const Storage& storage) -> std::int32_t {
+            if constexpr (kIsBlocked<Storage>) {
+                return storage.at(position);
+            } else {
+                return storage[position];
+            }
+        },
+        m_storage);
+}
+
 void TraceChannel::copyOut(std::size_t from, std::size_t count, std::int32_t* out) const
 {
-    if (m_isNarrow) {
-        std::copy_n(m_narrow.begin() + static_cast<std::ptrdiff_t>(from), count, out);
-    } else {
-        std::copy_n(m_wide.begin() + static_cast<std::ptrdiff_t>(from), count, out);
+    std::visit(
+        [=]<typename Storage>(const Storage& storage) {
+            if constexpr (kIsBlocked<Storage>) {
+                storage.copyOut(from, count, out);
+            } else {
+                std::copy_n(storage.begin() + static_cast<std::ptrdiff_t>(from), count, out);
+            }
+        },
+        m_storage);
+}
+
+ChannelView TraceChannel::view(std::size_t from, std::size_t count, std::span<std::int16_t> scratch) const
+{
+    if (const auto* wide = std::get_if<Wide>(&m_storage)) {
+        return {nullptr, wide->data() + from};
     }
+    if (const auto* narrow = std::get_if<Narrow>(&m_storage)) {
+        return {narrow->data() + from, nullptr};
+    }
+    assert(scratch.size() >= count && "the scratch must hold the samples read");
+    std::get<BlockedSamples>(m_storage).copyOut(from, count, scratch.data());
+    return {scratch.data(), nullptr};
 }
 
 void TraceChannel::set(std::size_t position, std::int32_t value)
 {
-    if (m_isNarrow) {
+    assert(!isBlocked() && "blocked samples never change");
+    if (auto* narrow = std::get_if<Narrow>(&m_storage)) {
         assert(fitsNarrow(value) && "a 16-bit channel must be widened first");
-        m_narrow[position] = static_cast<std::int16_t>(value);
+        (*narrow)[position] = static_cast<std::int16_t>(value);
     } else {
-        m_wide[position] = value;
+        std::get<Wide>(m_storage)[position] = value;
     }
 }
 
-HRESULT TraceChannel::allocate(std::size_t capacity, bool narrow)
+std::span<std::int16_t> TraceChannel::narrowStorage()
 {
-    std::vector<std::int32_t> wide;
-    std::vector<std::int16_t> narrowStorage;
-    RETURN_IF_FAILED(narrow ? makeStorage(narrowStorage, capacity) : makeStorage(wide, capacity));
-    m_wide = std::move(wide);
-    m_narrow = std::move(narrowStorage);
-    m_isNarrow = narrow;
+    auto* narrow = std::get_if<Narrow>(&m_storage);
+    return narrow ? std::span<std::int16_t>(*narrow) : std::span<std::int16_t>();
+}
+
+std::span<std::int32_t> TraceChannel::wideStorage()
+{
+    auto* wide = std::get_if<Wide>(&m_storage);
+    return wide ? std::span<std::int32_t>(*wide) : std::span<std::int32_t>();
+}
+
+HRESULT TraceChannel::allocate(std::size_t capacity, bool narrow, Fill fill)
+{
+    if (narrow) {
+        Narrow storage;
+        RETURN_IF_FAILED(makeStorage(storage, capacity, fill));
+        m_storage = std::move(storage);
+    } else {
+        Wide storage;
+        RETURN_IF_FAILED(makeStorage(storage, capacity, fill));
+        m_storage = std::move(storage);
+    }
     return S_OK;
 }
 
 HRESULT TraceChannel::resizedCopy(std::size_t capacity, std::size_t from, std::size_t count,
                                   TraceChannel& resized) const
 {
+    assert(!isBlocked() && "blocked samples never change");
     TraceChannel copy;
-    RETURN_IF_FAILED(copy.allocate(capacity, m_isNarrow));
+    RETURN_IF_FAILED(copy.allocate(capacity, isNarrow()));
     const auto begin = static_cast<std::ptrdiff_t>(from);
     const auto length = static_cast<std::ptrdiff_t>(count);
-    if (m_isNarrow) {
-        std::copy(m_narrow.begin() + begin, m_narrow.begin() + begin + length, copy.m_narrow.begin());
+    if (const auto* narrow = std::get_if<Narrow>(&m_storage)) {
+        std::copy(narrow->begin() + begin, narrow->begin() + begin + length, std::get<Narrow>(copy.m_storage).begin());
     } else {
-        std::copy(m_wide.begin() + begin, m_wide.begin() + begin + length, copy.m_wide.begin());
+        const Wide& wide = std::get<Wide>(m_storage);
+        std::copy(wide.begin() + begin, wide.begin() + begin + length, std::get<Wide>(copy.m_storage).begin());
     }
     resized = std::move(copy);
     return S_OK;
@@ -71,43 +118,71 @@ HRESULT TraceChannel::resizedCopy(std::size_t capacity, std::size_t from, std::s
 
 void TraceChannel::moveDown(std::size_t from, std::size_t count)
 {
-    if (m_isNarrow) {
-        std::copy_n(m_narrow.begin() + static_cast<std::ptrdiff_t>(from), count, m_narrow.begin());
+    assert(!isBlocked() && "blocked samples never change");
+    if (auto* narrow = std::get_if<Narrow>(&m_storage)) {
+        std::copy_n(narrow->begin() + static_cast<std::ptrdiff_t>(from), count, narrow->begin());
     } else {
-        std::copy_n(m_wide.begin() + static_cast<std::ptrdiff_t>(from), count, m_wide.begin());
+        Wide& wide = std::get<Wide>(m_storage);
+        std::copy_n(wide.begin() + static_cast<std::ptrdiff_t>(from), count, wide.begin());
     }
 }
 
 HRESULT TraceChannel::narrowIfPossible(std::size_t from, std::size_t count)
 {
-    if (m_isNarrow) {
+    const auto* wide = std::get_if<Wide>(&m_storage);
+    if (!wide) {
         return S_OK;
     }
-    const auto begin = m_wide.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto begin = wide->begin() + static_cast<std::ptrdiff_t>(from);
     if (!std::all_of(begin, begin + static_cast<std::ptrdiff_t>(count), [](std::int32_t v) { return fitsNarrow(v); })) {
         return S_OK;
     }
-    std::vector<std::int16_t> storage;
-    RETURN_IF_FAILED(makeStorage(storage, m_wide.size()));
-    std::transform(m_wide.begin(), m_wide.end(), storage.begin(),
+    Narrow storage;
+    RETURN_IF_FAILED(makeStorage(storage, wide->size(), Fill::ByCaller));
+    std::transform(wide->begin(), wide->end(), storage.begin(),
                    [](std::int32_t v) { return static_cast<std::int16_t>(fitsNarrow(v) ? v : 0); });
-    m_narrow = std::move(storage);
-    m_wide = {};
-    m_isNarrow = true;
+    m_storage = std::move(storage);
+    return S_OK;
+}
+
+bool TraceChannel::holdBlocked(std::span<const std::int16_t> values)
+{
+    BlockedSamples blocked;
+    if (FAILED(blocked.assign(values)) || blocked.heldBytes() >= values.size_bytes()) {
+        return false;
+    }
+    m_storage = std::move(blocked);
+    return true;
+}
+
+void TraceChannel::block()
+{
+    if (const auto* narrow = std::get_if<Narrow>(&m_storage)) {
+        (void)holdBlocked(*narrow); // Else the 16-bit storage stays, which is still correct.
+    }
+}
+
+HRESULT TraceChannel::keep(std::span<const std::int16_t> values)
+{
+    if (holdBlocked(values)) {
+        return S_OK;
+    }
+    Narrow storage;
+    RETURN_IF_FAILED(makeStorage(storage, values.size(), Fill::ByCaller));
+    std::copy(values.begin(), values.end(), storage.begin());
+    m_storage = std::move(storage);
     return S_OK;
 }
 
 HRESULT TraceChannel::widen()
 {
-    if (!m_isNarrow) {
+    if (!isNarrow()) {
         return S_OK;
     }
-    std::vector<std::int32_t> storage;
-    RETURN_IF_FAILED(makeStorage(storage, m_narrow.size()));
-    std::copy(m_narrow.begin(), m_narrow.end(), storage.begin());
-    m_wide = std::move(storage);
-    m_narrow = {};
-    m_isNarrow = false;
+    Wide storage;
+    RETURN_IF_FAILED(makeStorage(storage, capacity(), Fill::ByCaller));
+    copyOut(0, storage.size(), storage.data());
+    m_storage = std::move(storage);
     return S_OK;
 }
 

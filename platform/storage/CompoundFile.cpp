@@ -3,16 +3,19 @@
 #include "platform/storage/internal/CompoundFileReader.h"
 #include "platform/storage/internal/ElementStorage.h"
 #include "platform/storage/internal/Format.h"
+#include "platform/storage/internal/StoredStream.h"
 
 #include "platform/fs/ReadFile.h"
+
+#include <string>
 
 namespace platform::storage {
 namespace {
 
 enum class DocumentAccess { Read, ReadWrite };
 
-/// Compound files are read whole: a hostile one of gigabytes is refused before it is read. Practices of 10,000
-/// shots stay far below it.
+/// The tables of a compound file grow with it and are read whole: a hostile file of gigabytes is refused before it
+/// is read. Practices of 10,000 shots stay far below it.
 constexpr std::size_t kLargestFile = std::size_t{512} << 20;
 
 using internal::AccessMode;
@@ -50,11 +53,16 @@ Result<com::ComPtr<IStorage>> createCompoundFile(const std::filesystem::path& pa
 
 Result<com::ComPtr<IStorage>> openCompoundFile(const std::filesystem::path& path)
 {
-    auto bytes = fs::readWholeFile(path, kLargestFile);
-    if (!bytes) {
-        return bytes.error();
+    auto file = fs::RandomAccessFile::open(path);
+    if (!file) {
+        return file.error();
     }
-    auto root = internal::readCompoundFile(*bytes);
+    if (file->size() > kLargestFile) {
+        return Error{STG_E_INSUFFICIENTMEMORY, path.string() + " is " + std::to_string(file->size()) +
+                                                   " bytes, more than the " + std::to_string(kLargestFile) +
+                                                   " bytes it may have"};
+    }
+    auto root = internal::readCompoundFile(internal::FileBytes::of(std::move(*file)));
     if (!root) {
         return Error{root.error().code, path.string() + ": " + root.error().detail};
     }
@@ -77,7 +85,7 @@ com::ComPtr<IStorage> createCompoundFileInMemory()
 
 Result<com::ComPtr<IStorage>> openCompoundFileInMemory(std::span<const std::uint8_t> bytes)
 {
-    auto root = internal::readCompoundFile(bytes);
+    auto root = internal::readCompoundFile(internal::FileBytes::of(bytes));
     if (!root) {
         return root.error();
     }

@@ -26,10 +26,13 @@ enum class CreateMode {
 /// STG_E_ACCESSDENIED (no permission, or a read-only file to replace), STG_E_INVALIDNAME.
 Result<com::ComPtr<IStorage>> createCompoundFile(const std::filesystem::path& path, CreateMode mode);
 
-/// The root storage of an existing compound file, opened for reading: the file is read at once, so later writers
-/// do not disturb it. Changes are refused with STG_E_ACCESSDENIED.
+/// The root storage of an existing compound file, opened for reading. Its tables, directory and small streams are
+/// read at once; a stream of 4096 bytes or more is read from the file as it is read, so the file stays open while
+/// any object of it lives (a writer that replaces the file by a rename, as ours do, does not disturb it). Changes
+/// are refused with STG_E_ACCESSDENIED.
 /// Errors: the file errors of platform::fs::readWholeFile (STG_E_FILENOTFOUND, ...; STG_E_INSUFFICIENTMEMORY for a
-/// file over 512 MiB), STG_E_INVALIDHEADER (not a compound file), STG_E_DOCFILECORRUPT (a damaged one).
+/// file over 512 MiB), STG_E_INVALIDHEADER (not a compound file), STG_E_DOCFILECORRUPT (a damaged one); reads of a
+/// stream later fail with STG_E_READFAULT when the file cannot be read.
 Result<com::ComPtr<IStorage>> openCompoundFile(const std::filesystem::path& path);
 
 /// Whether the file holds a compound file (it begins with the signature); errors when it cannot be read.

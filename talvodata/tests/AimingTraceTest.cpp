@@ -7,6 +7,7 @@
 #include "platform/com/StreamForms.h"
 #include "platform/testing/Matchers.h"
 
+#include <cmath>
 #include <random>
 
 using namespace talvodata;
@@ -219,13 +220,8 @@ TEST(AimingTraceTest, ChannelsArePackedAsRunsOfDifferences)
 
 TEST(AimingTraceTest, SamplesAreClassifiedBySizeOfDifference)
 {
-    TraceChannel channel;
-    ASSERT_HR(S_OK, channel.allocate(8, /*narrow=*/false));
     const std::int32_t values[] = {0, 100, 300, 300, 100000, TraceChannel::kInvalid, 100001, -100000};
-    for (std::size_t i = 0; i < std::size(values); ++i) {
-        channel.set(i, values[i]);
-    }
-    EXPECT_EQ((std::vector<std::uint8_t>{1, 1, 2, 1, 3, 0, 3, 3}), packed::classify(channel, 0, 8));
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 1, 2, 1, 3, 0, 3, 3}), packed::classify(values));
 }
 
 TEST(AimingTraceTest, PromotionJoinsShortRunsIntoTheirNeighbours)
@@ -262,6 +258,69 @@ TEST(AimingTraceTest, RecordsRoundTripWithUserChannelsAndInvalidSamples)
     EXPECT_EQ(VARIANT_TRUE, flag);
     EXPECT_HR(S_FALSE, loaded->IsDirty());
     EXPECT_EQ(saved(*trace), saved(*loaded));
+}
+
+/// The samples of from..to as a reader in place sees them.
+std::vector<std::pair<LONG, LONG>> readInPlace(CAimingTrace& trace, std::int64_t from, std::int64_t to)
+{
+    std::vector<std::pair<LONG, LONG>> points;
+    EXPECT_HR(S_OK, readStoredPoints(trace, from, to, [&](const auto& stored) {
+                  for (std::int64_t i = stored.first; i < stored.first + stored.count; ++i) {
+                      points.emplace_back(stored.xAt(i), stored.yAt(i));
+                  }
+                  return S_OK;
+              }));
+    return points;
+}
+
+// Concluded coordinates are held in blocks of one or two bytes a sample: every way of reading them, and the record
+// saved again after a load, must give exactly what was recorded.
+TEST(AimingTraceTest, ConcludedSamplesReadBackExactlyAndSaveTheSameBytes)
+{
+    const auto hold = [](int count, int jump) {
+        std::vector<std::pair<LONG, LONG>> points;
+        for (int i = 0; i < count; ++i) {
+            const LONG wander = static_cast<LONG>(300 * std::sin(i * 0.0065) + 40 * std::sin(i * 0.085)) + i % 5;
+            points.emplace_back(wander + (i / 100 % 2) * jump, -wander);
+        }
+        return points;
+    };
+    auto extremes = hold(130, 0);
+    extremes[64] = {-32768, 32767};
+    extremes[65] = {32767, -32768};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<LONG, LONG>> points;
+    };
+    const Case cases[] = {
+        {"one sample", hold(1, 0)},
+        {"a real hold of 6 s", hold(1200, 0)},
+        {"a hold jumping 4 mm every half second", hold(1200, 400)},
+        {"the ends of 16 bits", extremes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceBuilder builder(200);
+        builder.stopSliding();
+        for (const auto& [x, y] : c.points) {
+            builder.point(x, y);
+        }
+        auto trace = builder.readOnly().build();
+        const Bytes record = saved(*trace);
+        ComPtr<CAimingTrace> loaded;
+        ASSERT_HR(S_OK, loadInto(record, loaded));
+        for (CAimingTrace* read : {trace.get(), loaded.get()}) {
+            const auto last = static_cast<std::int64_t>(c.points.size()) - 1;
+            EXPECT_EQ(c.points, pointsOf(*read));
+            EXPECT_EQ(c.points, readInPlace(*read, 0, last));
+            const auto tail = readInPlace(*read, last / 2, last);
+            EXPECT_TRUE(std::equal(tail.begin(), tail.end(), c.points.begin() + last / 2));
+            float x = 0;
+            ASSERT_HR(S_OK, read->get_x(static_cast<LONG>(last), &x));
+            EXPECT_EQ(static_cast<float>(c.points.back().first / 100.0), x);
+        }
+        EXPECT_EQ(record, saved(*loaded));
+    }
 }
 
 TEST(AimingTraceTest, OlderUnpackedRecordsAreRead)

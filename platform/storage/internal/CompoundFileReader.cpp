@@ -1,8 +1,10 @@
 #include "platform/storage/internal/CompoundFileReader.h"
 
 #include "platform/storage/internal/Format.h"
+#include "platform/storage/internal/StoredStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -34,11 +36,12 @@ std::uint64_t sectorsFor(std::uint64_t size, std::uint64_t unit)
 
 enum class Space { Regular, Mini };
 
-/// One pass over the bytes of a compound file. Every sector handed out by a chain is marked used, so a chain that
-/// loops or two streams that share sectors are corruption, and the data read can never exceed the file's size.
+/// One pass over the header, tables and directory of a compound file; streams of the mini stream are copied out
+/// of it, the others stay in the file until read. Every sector handed out by a chain is marked used, so a chain
+/// that loops or two streams that share sectors are corruption, and the data read can never exceed the file's size.
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit Reader(std::shared_ptr<const FileBytes> file) : m_file(std::move(file)) {}
 
     Result<std::shared_ptr<Element>> read();
 
@@ -50,15 +53,17 @@ private:
     Status readTree(Element& root);
     Result<std::vector<std::uint32_t>> chain(std::uint32_t start, Space space, std::size_t needed,
                                              const std::string& what);
-    Result<std::vector<std::uint8_t>> readStream(std::uint32_t start, std::uint64_t size, Space space,
-                                                 const std::string& what);
-    void copySector(std::uint32_t sector, std::uint8_t* destination) const;
-    const std::uint8_t* header(std::size_t offset) const { return m_bytes.data() + offset; }
+    Result<std::vector<std::uint32_t>> streamChain(std::uint32_t start, std::uint64_t size, Space space,
+                                                   const std::string& what);
+    Status readMiniStream();
+    Status copySector(std::uint32_t sector, std::uint8_t* destination) const;
+    const std::uint8_t* header(std::size_t offset) const { return m_header.data() + offset; }
     const std::uint8_t* entry(std::uint32_t id) const { return m_directory.data() + id * kDirectoryEntrySize; }
     std::uint64_t streamSize(std::uint32_t id) const;
     Result<std::shared_ptr<Element>> readEntry(std::uint32_t id);
 
-    std::span<const std::uint8_t> m_bytes;
+    std::shared_ptr<const FileBytes> m_file;
+    std::array<std::uint8_t, kHeaderSize> m_header{};
     std::uint16_t m_version = 0;
     std::size_t m_sectorSize = 0;
     std::uint32_t m_sectorCount = 0;
@@ -91,26 +96,42 @@ Result<std::shared_ptr<Element>> Reader::read()
     auto root = std::make_shared<Element>();
     root->type = ElementType::Storage;
     root->clsid = com::guidFromBytes(entry(0) + kClsidOffset);
-    // The root entry's stream is the mini stream.
-    auto miniStream = readStream(readU32(entry(0) + kStartSectorOffset), streamSize(0), Space::Regular, "mini stream");
-    if (!miniStream) {
-        return miniStream.error();
+    if (Status status = readMiniStream(); !status) {
+        return status.error();
     }
-    m_miniStream = std::move(*miniStream);
-    m_miniStream.resize(sectorsFor(m_miniStream.size(), kMiniSectorSize) * kMiniSectorSize);
-    m_usedMiniSectors.assign(m_miniStream.size() / kMiniSectorSize, false);
     if (Status status = readTree(*root); !status) {
         return status.error();
     }
     return root;
 }
 
+Status Reader::readMiniStream()
+{
+    // The root entry's stream is the mini stream, whole mini sectors of it.
+    const std::uint64_t size = streamSize(0);
+    auto sectors = streamChain(readU32(entry(0) + kStartSectorOffset), size, Space::Regular, "mini stream");
+    if (!sectors) {
+        return sectors.error();
+    }
+    m_miniStream.resize(static_cast<std::size_t>(sectorsFor(size, kMiniSectorSize) * kMiniSectorSize));
+    if (Status status = StoredStream(m_file, *sectors, m_sectorSize, size).read(0, std::span(m_miniStream).first(size));
+        !status) {
+        return status;
+    }
+    m_usedMiniSectors.assign(m_miniStream.size() / kMiniSectorSize, false);
+    return {};
+}
+
 Status Reader::readHeader()
 {
-    if (m_bytes.size() < kHeaderSize) {
-        return invalidHeader("file of " + number(m_bytes.size()) + " bytes is too short for a compound file header");
+    const std::uint64_t fileSize = m_file->size();
+    if (fileSize < kHeaderSize) {
+        return invalidHeader("file of " + number(fileSize) + " bytes is too short for a compound file header");
     }
-    if (!hasCompoundFileSignature(m_bytes)) {
+    if (Status status = m_file->read(0, m_header); !status) {
+        return status;
+    }
+    if (!hasCompoundFileSignature(m_header)) {
         return invalidHeader("no compound file signature");
     }
     if (readU16(header(kByteOrderOffset)) != kByteOrderMark) {
@@ -129,20 +150,15 @@ Status Reader::readHeader()
     }
     m_sectorSize = std::size_t{1} << shift;
     // The header takes the place of one sector; a last sector cut short by the end of the file still counts.
-    const std::uint64_t sectors =
-        m_bytes.size() > m_sectorSize ? sectorsFor(m_bytes.size() - m_sectorSize, m_sectorSize) : 0;
+    const std::uint64_t sectors = fileSize > m_sectorSize ? sectorsFor(fileSize - m_sectorSize, m_sectorSize) : 0;
     m_sectorCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, kMaxRegularSector + 1ull));
     m_usedSectors.assign(m_sectorCount, false);
     return {};
 }
 
-void Reader::copySector(std::uint32_t sector, std::uint8_t* destination) const
+Status Reader::copySector(std::uint32_t sector, std::uint8_t* destination) const
 {
-    const std::uint64_t offset = (static_cast<std::uint64_t>(sector) + 1) * m_sectorSize;
-    const std::size_t available =
-        static_cast<std::size_t>(std::min<std::uint64_t>(m_sectorSize, m_bytes.size() - offset));
-    std::memcpy(destination, m_bytes.data() + offset, available);
-    std::memset(destination + available, 0, m_sectorSize - available);
+    return m_file->read((static_cast<std::uint64_t>(sector) + 1) * m_sectorSize, {destination, m_sectorSize});
 }
 
 Status Reader::readFat()
@@ -166,7 +182,9 @@ Status Reader::readFat()
             return corrupt("DIFAT chain ends after " + number(read) + " sectors, short of " + number(fatSectors) +
                            " FAT sectors");
         }
-        copySector(next, buffer.data());
+        if (Status status = copySector(next, buffer.data()); !status) {
+            return status;
+        }
         for (std::size_t i = 0; i < perDifatSector && locations.size() < fatSectors; ++i) {
             locations.push_back(readU32(buffer.data() + 4 * i));
         }
@@ -179,7 +197,9 @@ Status Reader::readFat()
             return corrupt("FAT sector " + number(locations[i]) + " is past the end of the file (" +
                            number(m_sectorCount) + " sectors)");
         }
-        copySector(locations[i], buffer.data());
+        if (Status status = copySector(locations[i], buffer.data()); !status) {
+            return status;
+        }
         for (std::size_t j = 0; j < perSector; ++j) {
             m_fat[i * perSector + j] = readU32(buffer.data() + 4 * j);
         }
@@ -214,8 +234,8 @@ Result<std::vector<std::uint32_t>> Reader::chain(std::uint32_t start, Space spac
     return sectors;
 }
 
-Result<std::vector<std::uint8_t>> Reader::readStream(std::uint32_t start, std::uint64_t size, Space space,
-                                                     const std::string& what)
+Result<std::vector<std::uint32_t>> Reader::streamChain(std::uint32_t start, std::uint64_t size, Space space,
+                                                       const std::string& what)
 {
     const std::size_t unit = space == Space::Mini ? kMiniSectorSize : m_sectorSize;
     const std::uint64_t needed = sectorsFor(size, unit);
@@ -223,20 +243,7 @@ Result<std::vector<std::uint8_t>> Reader::readStream(std::uint32_t start, std::u
     if (needed > available) {
         return corrupt(what + " claims " + number(size) + " bytes, more than the file holds");
     }
-    auto sectors = chain(start, space, static_cast<std::size_t>(needed), what);
-    if (!sectors) {
-        return sectors.error();
-    }
-    std::vector<std::uint8_t> data(sectors->size() * unit);
-    for (std::size_t i = 0; i < sectors->size(); ++i) {
-        if (space == Space::Mini) {
-            std::memcpy(data.data() + i * unit, m_miniStream.data() + (*sectors)[i] * unit, unit);
-        } else {
-            copySector((*sectors)[i], data.data() + i * unit);
-        }
-    }
-    data.resize(static_cast<std::size_t>(size));
-    return data;
+    return chain(start, space, static_cast<std::size_t>(needed), what);
 }
 
 Status Reader::readMiniFat()
@@ -253,7 +260,9 @@ Status Reader::readMiniFat()
     std::vector<std::uint8_t> buffer(m_sectorSize);
     m_miniFat.resize(sectors->size() * perSector);
     for (std::size_t i = 0; i < sectors->size(); ++i) {
-        copySector((*sectors)[i], buffer.data());
+        if (Status status = copySector((*sectors)[i], buffer.data()); !status) {
+            return status;
+        }
         for (std::size_t j = 0; j < perSector; ++j) {
             m_miniFat[i * perSector + j] = readU32(buffer.data() + 4 * j);
         }
@@ -272,7 +281,9 @@ Status Reader::readDirectory()
     }
     m_directory.resize(sectors->size() * m_sectorSize);
     for (std::size_t i = 0; i < sectors->size(); ++i) {
-        copySector((*sectors)[i], m_directory.data() + i * m_sectorSize);
+        if (Status status = copySector((*sectors)[i], m_directory.data() + i * m_sectorSize); !status) {
+            return status;
+        }
     }
     m_entryCount = static_cast<std::uint32_t>(m_directory.size() / kDirectoryEntrySize);
     return {};
@@ -308,11 +319,21 @@ Result<std::shared_ptr<Element>> Reader::readEntry(std::uint32_t id)
     element->type = ElementType::Stream;
     const std::uint64_t size = streamSize(id);
     const Space space = size < kMiniStreamCutoff ? Space::Mini : Space::Regular;
-    auto data = readStream(readU32(bytes + kStartSectorOffset), size, space, "stream of directory entry " + number(id));
-    if (!data) {
-        return data.error();
+    auto sectors =
+        streamChain(readU32(bytes + kStartSectorOffset), size, space, "stream of directory entry " + number(id));
+    if (!sectors) {
+        return sectors.error();
     }
-    element->data = std::move(*data);
+    if (space == Space::Regular) {
+        element->stored = std::make_shared<StoredStream>(m_file, *sectors, m_sectorSize, size);
+        return element;
+    }
+    element->data.resize(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < sectors->size(); ++i) {
+        const std::size_t count = std::min<std::size_t>(kMiniSectorSize, element->data.size() - i * kMiniSectorSize);
+        std::memcpy(element->data.data() + i * kMiniSectorSize, m_miniStream.data() + (*sectors)[i] * kMiniSectorSize,
+                    count);
+    }
     return element;
 }
 
@@ -373,9 +394,9 @@ bool hasCompoundFileSignature(std::span<const std::uint8_t> bytes)
     return bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
-Result<std::shared_ptr<Element>> readCompoundFile(std::span<const std::uint8_t> bytes)
+Result<std::shared_ptr<Element>> readCompoundFile(std::shared_ptr<const FileBytes> file)
 {
-    return Reader(bytes).read();
+    return Reader(std::move(file)).read();
 }
 
 } // namespace platform::storage::internal

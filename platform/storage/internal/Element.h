@@ -3,6 +3,7 @@
 #include "platform/storage/internal/ElementName.h"
 
 #include "platform/com/Guid.h"
+#include "platform/com/Result.h"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +13,7 @@
 
 namespace platform::storage::internal {
 
+class StoredStream;
 struct Element;
 /// Children in the format's name order, which is the order the directory tree is written in.
 using ElementMap = std::map<std::u16string, std::shared_ptr<Element>, ElementNameLess>;
@@ -25,7 +27,16 @@ struct Element {
     ElementType type = ElementType::Stream;
     CLSID clsid{};
     std::vector<std::uint8_t> data;
+    /// A stream opened from a file that has not been loaded: its bytes are still there, and `data` is empty.
+    std::shared_ptr<const StoredStream> stored;
     ElementMap children;
 };
+
+/// The size of a stream, loaded or still in its file.
+std::uint64_t streamSize(const Element& stream);
+/// Brings a stream still in its file into `data`, for a change or a whole copy. Errors: STG_E_READFAULT.
+Status loadStream(Element& stream);
+/// loadStream for every stream below `storage`.
+Status loadStreams(Element& storage);
 
 } // namespace platform::storage::internal

@@ -129,7 +129,7 @@ HRESULT ElementStorage::ListElements(std::vector<STATSTG>* elements)
         STATSTG stat;
         stat.name = child->name;
         stat.type = child->type == ElementType::Storage ? STGTY_STORAGE : STGTY_STREAM;
-        stat.size = child->data.size();
+        stat.size = streamSize(*child);
         stat.clsid = child->clsid;
         elements->push_back(std::move(stat));
     }
@@ -184,6 +184,9 @@ Result<std::vector<std::uint8_t>> ElementStorage::fileBytes() const
     std::lock_guard guard(m_document->mutex());
     if (m_kind != Kind::Root) {
         return Error{E_INVALIDARG, "a nested storage is not a compound file"};
+    }
+    if (Status loaded = loadStreams(*m_element); !loaded) {
+        return loaded.error();
     }
     return writeCompoundFile(*m_element);
 }

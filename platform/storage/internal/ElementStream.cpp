@@ -1,6 +1,7 @@
 #include "platform/storage/internal/ElementStream.h"
 
 #include "platform/storage/internal/CompoundFileWriter.h"
+#include "platform/storage/internal/StoredStream.h"
 
 #include "platform/com/SeekTarget.h"
 #include "platform/com/WriteAt.h"
@@ -28,11 +29,15 @@ HRESULT ElementStream::Read(void* pv, ULONG cb, ULONG* pcbRead)
     if (!m_access.read) {
         return STG_E_ACCESSDENIED;
     }
-    const std::vector<std::uint8_t>& data = m_element->data;
-    const std::uint64_t available = m_position < data.size() ? data.size() - m_position : 0;
+    const std::uint64_t size = streamSize(*m_element);
+    const std::uint64_t available = m_position < size ? size - m_position : 0;
     const auto count = static_cast<ULONG>(std::min<std::uint64_t>(cb, available));
-    if (count > 0) {
-        std::memcpy(pv, data.data() + m_position, count);
+    if (m_element->stored) {
+        if (Status status = m_element->stored->read(m_position, {static_cast<std::uint8_t*>(pv), count}); !status) {
+            return reportFailure(status.error());
+        }
+    } else if (count > 0) {
+        std::memcpy(pv, m_element->data.data() + m_position, count);
     }
     m_position += count;
     if (pcbRead) {
@@ -57,6 +62,9 @@ HRESULT ElementStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
     if (end > kMaxStreamSize) {
         return STG_E_MEDIUMFULL;
     }
+    if (Status loaded = loadStream(*m_element); !loaded) {
+        return reportFailure(loaded.error());
+    }
     com::writeAt(m_element->data, m_position, pv, cb);
     m_position = end;
     m_document->markChanged();
@@ -69,7 +77,7 @@ HRESULT ElementStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten)
 HRESULT ElementStream::Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition)
 {
     std::lock_guard guard(m_document->mutex());
-    RETURN_IF_FAILED(com::seekTarget(move, origin, m_position, m_element->data.size(), m_position));
+    RETURN_IF_FAILED(com::seekTarget(move, origin, m_position, streamSize(*m_element), m_position));
     if (newPosition) {
         *newPosition = m_position;
     }
@@ -84,6 +92,9 @@ HRESULT ElementStream::SetSize(ULONGLONG newSize)
     }
     if (newSize > kMaxStreamSize) {
         return STG_E_MEDIUMFULL;
+    }
+    if (Status loaded = loadStream(*m_element); !loaded) {
+        return reportFailure(loaded.error());
     }
     m_element->data.resize(static_cast<std::size_t>(newSize));
     m_document->markChanged();
@@ -106,7 +117,7 @@ HRESULT ElementStream::Stat(STATSTG* statstg, DWORD flags)
         statstg->name = m_element->name;
     }
     statstg->type = STGTY_STREAM;
-    statstg->size = m_element->data.size();
+    statstg->size = streamSize(*m_element);
     statstg->mode = stgmOf(m_access);
     return S_OK;
 }

@@ -194,4 +194,40 @@ TEST_F(CompoundFileDiskTest, OpeningAndTestingFiles)
     }
 }
 
+// A large stream is read from the file when it is read, not when the file is opened.
+TEST_F(CompoundFileDiskTest, LargeStreamsReadAfterOpeningKeepTheOpenedFile)
+{
+    enum class Change { None, ReplacedByRename, CutShort };
+    struct Case {
+        const char* name;
+        Change change;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"untouched", Change::None, S_OK},
+        {"replaced by a rename, as our saves do", Change::ReplacedByRename, S_OK},
+        {"cut short in place", Change::CutShort, STG_E_READFAULT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = m_folder / "practice.talvo";
+        writeDocument(path, 20000, 1);
+        auto opened = openCompoundFile(path);
+        ASSERT_THAT(opened, IsOk());
+        if (c.change == Change::ReplacedByRename) {
+            writeDocument(m_folder / "other.talvo", 20000, 2);
+            std::filesystem::rename(m_folder / "other.talvo", path);
+        } else if (c.change == Change::CutShort) {
+            std::filesystem::resize_file(path, 8192);
+        }
+        const auto bytes = readStream(**opened, u"Contents");
+        if (c.expected == S_OK) {
+            ASSERT_THAT(bytes, IsOk());
+            EXPECT_EQ(pattern(20000, 1), *bytes);
+        } else {
+            EXPECT_THAT(bytes, FailsWith(c.expected));
+        }
+    }
+}
+
 } // namespace

@@ -125,6 +125,39 @@ TEST(CompoundFileReaderTest, ReadsVersion4Files)
     EXPECT_EQ(pattern(5000, 2), *big);
 }
 
+// A stream whose chain runs backwards through the file, read in pieces that cross from one sector to the other.
+TEST(CompoundFileReaderTest, ReadsPiecesOfAStreamWhoseSectorsAreOutOfOrder)
+{
+    constexpr std::size_t kSector = 4096;
+    auto bytes = version4File();
+    const auto big = pattern(5000, 2);
+    // BigStream now starts in sector 5 and goes on in sector 4.
+    put32(bytes, kSector + 4 * 4, kEnd);
+    put32(bytes, kSector + 4 * 5, 4);
+    put32(bytes, 2 * kSector + 256 + 116, 5);
+    std::memcpy(bytes.data() + 6 * kSector, big.data(), kSector);
+    std::memcpy(bytes.data() + 5 * kSector, big.data() + kSector, big.size() - kSector);
+    auto opened = openCompoundFileInMemory(bytes);
+    ASSERT_THAT(opened, IsOk());
+    ComPtr<IStream> stream;
+    ASSERT_HR(S_OK, (*opened)->OpenStream(u"BigStream", STGM_READ | STGM_SHARE_EXCLUSIVE, stream.put()));
+    struct Piece {
+        std::size_t position;
+        ULONG asked;
+        ULONG read;
+    };
+    const Piece pieces[] = {{0, 5000, 5000}, {4090, 12, 12}, {4096, 904, 904}, {4999, 5, 1}, {5000, 5, 0}};
+    for (const Piece& piece : pieces) {
+        SCOPED_TRACE(piece.position);
+        ASSERT_HR(S_OK, stream->Seek(static_cast<LONGLONG>(piece.position), STREAM_SEEK_SET, nullptr));
+        std::vector<std::uint8_t> read(piece.asked);
+        ULONG count = 0;
+        ASSERT_HR(S_OK, stream->Read(read.data(), piece.asked, &count));
+        ASSERT_EQ(piece.read, count);
+        EXPECT_TRUE(std::equal(read.begin(), read.begin() + count, big.begin() + piece.position));
+    }
+}
+
 // Laid out by hand, unlike our writer: two directory sectors, a storage between its siblings, a class identifier.
 TEST(CompoundFileReaderTest, ReadsAFileOurWriterDidNotMake)
 {
