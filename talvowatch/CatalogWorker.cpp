@@ -84,12 +84,15 @@ CatalogWorker::CatalogWorker(WorkerServices services, std::filesystem::path fold
     }
 }
 
-void CatalogWorker::run()
+void CatalogWorker::run(const std::function<void()>& scanned)
 {
     makeFolder();
     // Without a watch on them, corrected event files are found at the next start.
     (void)m_services.changes.watchFolder(m_eventsFolder);
     rescan();
+    if (scanned) {
+        scanned();
+    }
     std::optional<milliseconds> settled; // When the folder will have been quiet long enough.
     milliseconds lastRescan = m_services.clock.steadyNow();
     for (;;) {

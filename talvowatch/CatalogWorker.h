@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ public:
     /// `folder` is the catalog folder; its records count from the cache as it is.
     CatalogWorker(WorkerServices services, std::filesystem::path folder);
 
-    /// Makes the catalog folder when it is missing, rescans, then waits for changes and rescans until stop is
-    /// requested.
-    void run();
+    /// Makes the catalog folder when it is missing, rescans, calls `scanned` (when given), then waits for changes
+    /// and rescans until stop is requested.
+    void run(const std::function<void()>& scanned = {});
     /// A full rescan; ends early when stop is requested.
     void rescan();
     /// Looks again at the folders and trees that `changes` name, or at everything when changes were lost or
