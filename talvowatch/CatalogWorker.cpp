@@ -3,7 +3,6 @@
 #include "talvowatch/ChangeSource.h"
 #include "talvowatch/EventDefinitions.h"
 #include "talvowatch/PracticeSummary.h"
-#include "talvowatch/SummaryPrefetch.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,15 +143,15 @@ void CatalogWorker::rescan()
     if (std::filesystem::is_directory(m_folder, error)) {
         stopAwaiting(); // Before the walk watches the folder's tree, which lies below the awaited folder.
     }
-    std::vector<ListedFile> files;
-    if (listFolder(m_folder, m_folderPrefix, Depth::Tree, files)) {
+    Listing listing;
+    if (listFolder(m_folder, m_folderPrefix, Depth::Tree, listing)) {
         m_services.tray.setProblem({});
     } else {
         m_services.changes.unwatchFolder(m_folder); // Its folders may live on elsewhere.
         awaitFolder();
     }
     // The live records as they are now: deleting some while walking must not end the walk early.
-    update(m_services.cache.liveOffsets(), m_folderPrefix, Depth::Tree, files);
+    update(m_services.cache.liveOffsets(), m_folderPrefix, Depth::Tree, listing);
     if (!m_services.changes.stopRequested()) {
         m_services.events.commit(); // Every record now holds what the installed definitions score.
         m_services.tray.setIcon(TrayIcon::Idle);
@@ -209,18 +207,18 @@ bool CatalogWorker::isListedFolder(const std::filesystem::path& folder) const
 void CatalogWorker::rescanFolder(const std::filesystem::path& folder, Depth depth)
 {
     const std::u16string recordFolder = utf8ToUtf16((folder / "").string());
-    std::vector<ListedFile> files;
-    if (!listFolder(folder, recordFolder, depth, files) && depth == Depth::Tree) {
+    Listing listing;
+    if (!listFolder(folder, recordFolder, depth, listing) && depth == Depth::Tree) {
         m_services.changes.unwatchFolder(folder); // It may live on outside the catalog.
     }
-    update(m_services.cache.liveUnder(recordFolder), recordFolder, depth, files);
+    update(m_services.cache.liveUnder(recordFolder), recordFolder, depth, listing);
 }
 
 void CatalogWorker::update(const std::vector<std::size_t>& known, const std::u16string& recordFolder, Depth depth,
-                           const std::vector<ListedFile>& files)
+                           Listing& listing)
 {
     std::unordered_set<std::u16string_view> listed;
-    for (const ListedFile& file : files) {
+    for (const ListedFile& file : listing.files) {
         listed.insert(file.recordPath);
     }
     for (const std::size_t offset : known) {
@@ -237,7 +235,7 @@ void CatalogWorker::update(const std::vector<std::size_t>& known, const std::u16
             removeRecord(offset, m_services.cache.record(offset), Notify::Yes);
         }
     }
-    indexFiles(files);
+    indexFiles(listing);
 }
 
 void CatalogWorker::awaitFolder()
@@ -267,7 +265,7 @@ void CatalogWorker::stopAwaiting()
 }
 
 bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u16string& recordFolder, Depth depth,
-                               std::vector<ListedFile>& files)
+                               Listing& listing)
 {
     if (depth == Depth::Tree) {
         watch(folder); // Before listing, so that no change after the listing goes unseen.
@@ -303,13 +301,19 @@ bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u
     // Name order, so that a scan is the same on every run. The files share their folder, so their whole paths sort
     // as their names do, without the component-wise comparison of paths.
     std::sort(found.begin(), found.end(), [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
-    std::move(found.begin(), found.end(), std::back_inserter(files));
+    for (ListedFile& file : found) {
+        if (isOutdated(file)) {
+            listing.outdated.push_back(listing.files.size());
+            listing.summaries.add(file.path);
+        }
+        listing.files.push_back(std::move(file));
+    }
     if (depth == Depth::Files) {
         return true;
     }
     std::sort(folders.begin(), folders.end());
     for (const std::string& name : folders) {
-        listFolder(folder / name, recordFolder + utf8ToUtf16(name) + u"/", Depth::Tree, files);
+        listFolder(folder / name, recordFolder + utf8ToUtf16(name) + u"/", Depth::Tree, listing);
     }
     return true;
 }
@@ -321,22 +325,13 @@ bool CatalogWorker::isOutdated(const ListedFile& file) const
            (m_services.events.changedSinceRecorded() && m_services.events.isStale(m_services.cache.record(*offset)));
 }
 
-void CatalogWorker::indexFiles(const std::vector<ListedFile>& files)
+void CatalogWorker::indexFiles(Listing& listing)
 {
-    std::vector<const ListedFile*> outdated;
-    std::vector<std::filesystem::path> paths;
-    for (const ListedFile& file : files) {
-        if (isOutdated(file)) {
-            outdated.push_back(&file);
-            paths.emplace_back(file.path);
-        }
-    }
-    SummaryPrefetch summaries(std::move(paths), SummaryPrefetch::kIndexHelpers);
-    for (std::size_t i = 0; i < outdated.size(); ++i) {
+    for (std::size_t i = 0; i < listing.outdated.size(); ++i) {
         if (m_services.changes.stopRequested()) {
             return;
         }
-        indexFile(*outdated[i], summaries.take(i));
+        indexFile(listing.files[listing.outdated[i]], listing.summaries.take(i));
     }
 }
 

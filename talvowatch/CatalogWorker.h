@@ -3,6 +3,7 @@
 #include "talvowatch/ChangeSource.h"
 #include "talvowatch/DocumentFolders.h"
 #include "talvowatch/ShellNotifications.h"
+#include "talvowatch/SummaryPrefetch.h"
 
 #include "catalogcache/CatalogRecord.h"
 #include "platform/com/Result.h"
@@ -80,12 +81,20 @@ private:
         std::int32_t fileSize;
     };
 
+    /// What a scan found: its files in scan order, and which of them are to be indexed, their summaries read ahead
+    /// while the scan goes on.
+    struct Listing {
+        std::vector<ListedFile> files;
+        std::vector<std::size_t> outdated; // Indices into `files`, in order: the summaries' list.
+        SummaryPrefetch summaries{SummaryPrefetch::kIndexHelpers};
+    };
+
     void makeFolder();
     /// Lists the files of `folder` (and, for a tree, of its subfolders depth first: a folder's files before its
     /// subfolders, each in name order), watching each folder of a tree it enters. False when `folder` cannot be
     /// read.
     bool listFolder(const std::filesystem::path& folder, const std::u16string& recordFolder, Depth depth,
-                    std::vector<ListedFile>& files);
+                    Listing& listing);
     /// A folder of the catalog that scans enter (no name in it begins with ".").
     bool isListedFolder(const std::filesystem::path& folder) const;
     /// Brings the records under `folder` (a folder of the catalog) in line with what it holds.
@@ -93,14 +102,14 @@ private:
     /// Drops those of the `known` records that are not listed (or lie outside the catalog), then indexes `files`.
     /// For Depth::Files only the records directly in `recordFolder` count.
     void update(const std::vector<std::size_t>& known, const std::u16string& recordFolder, Depth depth,
-                const std::vector<ListedFile>& files);
+                Listing& listing);
     /// Watches the nearest folder above the missing catalog folder, to learn when it appears.
     void awaitFolder();
     void stopAwaiting();
     /// Whether `file` has no record, or one that no longer holds for it.
     bool isOutdated(const ListedFile& file) const;
-    /// Indexes those of `files` that are outdated, in their order, their summaries read ahead on helper threads.
-    void indexFiles(const std::vector<ListedFile>& files);
+    /// Indexes the listing's outdated files, in their order.
+    void indexFiles(Listing& listing);
     void indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
     void removeRecord(std::size_t offset, const catalogcache::CatalogRecord& record, Notify notify);
     void appendRecord(const catalogcache::CatalogRecord& record);
