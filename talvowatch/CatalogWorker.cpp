@@ -34,6 +34,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// Records written under one hold of the writer side: readers wait for a batch, not for every record.
+constexpr std::size_t kWriteBatch = 64;
+
 // Seconds from 1601-01-01 to 1970-01-01: file times count 100-nanosecond intervals from 1601.
 constexpr std::int64_t kEpochDifference = 11644473600;
 
@@ -327,36 +330,66 @@ bool CatalogWorker::isOutdated(const ListedFile& file) const
 
 void CatalogWorker::indexFiles(Listing& listing)
 {
-    for (std::size_t i = 0; i < listing.outdated.size(); ++i) {
-        if (m_services.changes.stopRequested()) {
-            return;
+    std::vector<CatalogRecord> batch;
+    for (std::size_t i = 0; i < listing.outdated.size() && !m_services.changes.stopRequested(); ++i) {
+        batch.push_back(recordOf(listing.files[listing.outdated[i]], listing.summaries.take(i)));
+        if (batch.size() == kWriteBatch) {
+            writeRecords(batch);
+            batch.clear();
         }
-        indexFile(listing.files[listing.outdated[i]], listing.summaries.take(i));
     }
+    writeRecords(batch);
 }
 
-void CatalogWorker::indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved)
+CatalogRecord CatalogWorker::recordOf(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved)
 {
-    if (const auto offset = m_services.cache.find(file.recordPath)) {
-        removeRecord(*offset, m_services.cache.record(*offset), Notify::No);
-    }
     CatalogRecord record = summarisePractice(std::filesystem::path(file.path), std::move(saved), m_services.events);
     record.path = file.recordPath;
     record.fileTime = file.fileTime;
     record.fileSize = file.fileSize;
-    appendRecord(record);
+    return record;
+}
+
+void CatalogWorker::writeRecords(const std::vector<CatalogRecord>& records)
+{
+    if (records.empty()) {
+        return;
+    }
+    std::vector<std::optional<CatalogRecord>> replaced(records.size());
+    std::vector<CatalogCache::Append> outcomes(records.size());
+    {
+        const platform::kernel::WriteLock lock(m_services.guard);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (const auto offset = m_services.cache.find(records[i].path)) {
+                replaced[i] = m_services.cache.record(*offset);
+                m_services.cache.remove(*offset);
+            }
+            outcomes[i] = m_services.cache.append(records[i]);
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (replaced[i]) {
+            removed(*replaced[i], Notify::No);
+        }
+        appended(records[i], outcomes[i]);
+    }
 }
 
 void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record, Notify notify)
 {
-    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     {
         const platform::kernel::WriteLock lock(m_services.guard);
         m_services.cache.remove(offset);
     }
+    removed(record, notify);
+}
+
+void CatalogWorker::removed(const CatalogRecord& record, Notify notify)
+{
     if (record.state != RecordState::Document) {
         return;
     }
+    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     m_folders.remove(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
     if (notify == Notify::Yes && m_services.notify) {
@@ -364,15 +397,9 @@ void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record
     }
 }
 
-void CatalogWorker::appendRecord(const CatalogRecord& record)
+void CatalogWorker::appended(const CatalogRecord& record, CatalogCache::Append outcome)
 {
-    const FolderCounts before = m_folders.counts(record.event, record.shooter);
-    CatalogCache::Append appended{};
-    {
-        const platform::kernel::WriteLock lock(m_services.guard);
-        appended = m_services.cache.append(record);
-    }
-    if (appended == CatalogCache::Append::Dropped) {
+    if (outcome == CatalogCache::Append::Dropped) {
         // Without a record the file is tried again at the next rescan.
         (void)platform::reportFailure(
             platform::Error{STG_E_MEDIUMFULL, "the catalog cache cannot grow: " + utf16ToUtf8(record.path)});
@@ -381,6 +408,7 @@ void CatalogWorker::appendRecord(const CatalogRecord& record)
     if (record.fileVersion < 1) {
         return;
     }
+    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     m_folders.add(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
     if (m_services.notify) {

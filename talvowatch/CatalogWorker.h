@@ -5,6 +5,7 @@
 #include "talvowatch/ShellNotifications.h"
 #include "talvowatch/SummaryPrefetch.h"
 
+#include "catalogcache/CatalogCache.h"
 #include "catalogcache/CatalogRecord.h"
 #include "platform/com/Result.h"
 #include "talvodata/DocumentSummary.h"
@@ -16,9 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace catalogcache {
-class CatalogCache;
-}
 namespace platform::kernel {
 class SwmrgGuard;
 }
@@ -110,9 +108,14 @@ private:
     bool isOutdated(const ListedFile& file) const;
     /// Indexes the listing's outdated files, in their order.
     void indexFiles(Listing& listing);
-    void indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
+    catalogcache::CatalogRecord recordOf(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
+    /// Puts `records` in the cache in their order, each in place of a record of its path, under one hold of the
+    /// guard's writer side.
+    void writeRecords(const std::vector<catalogcache::CatalogRecord>& records);
     void removeRecord(std::size_t offset, const catalogcache::CatalogRecord& record, Notify notify);
-    void appendRecord(const catalogcache::CatalogRecord& record);
+    /// What follows the removal of `record` from the cache, and the appending of `record`.
+    void removed(const catalogcache::CatalogRecord& record, Notify notify);
+    void appended(const catalogcache::CatalogRecord& record, catalogcache::CatalogCache::Append outcome);
     bool isInsideFolder(const std::u16string& path) const;
     void watch(const std::filesystem::path& folder);
     /// Tells the shell; only called when there is one to tell.
