@@ -1,9 +1,10 @@
 // The real talvowatch program from its exec until its first index of a catalog of real practices is complete
 // (1,000 and 10,000 of them, 60 jittered 6 s aimings each, about 157 KB), against a plain read of every file of the
 // same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to two cores
-// (taskset -c 6,7): the watcher's worker and its user-interface thread then run side by side as on a desktop, the
-// plain read on one. The CPU ratio compares the CPU time of both, which others' work on a busy machine does not
-// stretch. Each runs with the catalog in the page cache and with it dropped from the cache before every run.
+// (taskset -c 6,7), as a small desktop: the watcher's worker and its summary readers share them, the plain read runs
+// on one. The tray's libraries load once the first index is done; the CPU time counts them while the run lasts. The
+// CPU ratio compares the CPU time of both, which others' work on a busy machine does not stretch. Each runs with the
+// catalog in the page cache and with it dropped from the cache before every run.
 #include "bench/support/RealCatalog.h"
 
 #include "catalogcache/GenerationPage.h"

@@ -7,6 +7,7 @@
 
 #include "catalogcache/CatalogCache.h"
 #include "catalogcache/GenerationPage.h"
+#include "platform/kernel/Event.h"
 #include "platform/kernel/FileLock.h"
 #include "platform/kernel/SwmrgGuard.h"
 #include "platform/time/Clock.h"
@@ -46,6 +47,7 @@ struct CatalogServer::Parts {
     platform::time::SystemClock clock;
     std::optional<EventDefinitions> events;
     std::optional<CatalogWorker> worker;
+    platform::kernel::Event scanned{platform::kernel::EventReset::Manual}; // The first scan has ended.
     std::thread thread;
 };
 
@@ -98,7 +100,10 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
                           catalogFolder);
     std::unique_ptr<CatalogServer> server(new CatalogServer(std::move(parts)));
     try {
-        server->m_parts->thread = std::thread([worker = &*server->m_parts->worker] { worker->run(); });
+        server->m_parts->thread = std::thread([parts = server->m_parts.get()] {
+            parts->worker->run([parts] { parts->scanned.set(); });
+            parts->scanned.set(); // Also when it stopped first.
+        });
     } catch (const std::system_error& error) {
         return Error{E_OUTOFMEMORY, std::string("cannot start the catalog worker: ") + error.what()};
     }
@@ -107,6 +112,11 @@ platform::Result<std::unique_ptr<CatalogServer>> CatalogServer::start(const cata
 }
 
 CatalogServer::CatalogServer(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
+
+bool CatalogServer::awaitFirstScan(std::chrono::milliseconds limit)
+{
+    return m_parts->scanned.wait(limit);
+}
 
 CatalogServer::~CatalogServer()
 {

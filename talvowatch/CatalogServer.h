@@ -6,6 +6,7 @@
 #include "catalogcache/WatcherExit.h"
 #include "platform/com/Result.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
                                                                   TrayModel& tray, NotificationSink notify,
                                                                   catalogcache::WatcherExit* exit = nullptr);
     ~CatalogServer();
+    /// Waits until the worker's first scan of the catalog has ended (or the worker has), at most `limit`; whether
+    /// it has.
+    bool awaitFirstScan(std::chrono::milliseconds limit);
     CatalogServer(const CatalogServer&) = delete;
     CatalogServer& operator=(const CatalogServer&) = delete;
 

@@ -3,7 +3,6 @@
 #include "talvowatch/ChangeSource.h"
 #include "talvowatch/EventDefinitions.h"
 #include "talvowatch/PracticeSummary.h"
-#include "talvowatch/SummaryPrefetch.h"
 #include "talvowatch/TrayModel.h"
 
 #include "catalogcache/CatalogCache.h"
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +33,9 @@ using platform::com::utf8ToUtf16;
 using std::chrono::milliseconds;
 
 namespace {
+
+// Records written under one hold of the writer side: readers wait for a batch, not for every record.
+constexpr std::size_t kWriteBatch = 64;
 
 // Seconds from 1601-01-01 to 1970-01-01: file times count 100-nanosecond intervals from 1601.
 constexpr std::int64_t kEpochDifference = 11644473600;
@@ -84,12 +85,15 @@ CatalogWorker::CatalogWorker(WorkerServices services, std::filesystem::path fold
     }
 }
 
-void CatalogWorker::run()
+void CatalogWorker::run(const std::function<void()>& scanned)
 {
     makeFolder();
     // Without a watch on them, corrected event files are found at the next start.
     (void)m_services.changes.watchFolder(m_eventsFolder);
     rescan();
+    if (scanned) {
+        scanned();
+    }
     std::optional<milliseconds> settled; // When the folder will have been quiet long enough.
     milliseconds lastRescan = m_services.clock.steadyNow();
     for (;;) {
@@ -142,15 +146,15 @@ void CatalogWorker::rescan()
     if (std::filesystem::is_directory(m_folder, error)) {
         stopAwaiting(); // Before the walk watches the folder's tree, which lies below the awaited folder.
     }
-    std::vector<ListedFile> files;
-    if (listFolder(m_folder, m_folderPrefix, Depth::Tree, files)) {
+    Listing listing;
+    if (listFolder(m_folder, m_folderPrefix, Depth::Tree, listing)) {
         m_services.tray.setProblem({});
     } else {
         m_services.changes.unwatchFolder(m_folder); // Its folders may live on elsewhere.
         awaitFolder();
     }
     // The live records as they are now: deleting some while walking must not end the walk early.
-    update(m_services.cache.liveOffsets(), m_folderPrefix, Depth::Tree, files);
+    update(m_services.cache.liveOffsets(), m_folderPrefix, Depth::Tree, listing);
     if (!m_services.changes.stopRequested()) {
         m_services.events.commit(); // Every record now holds what the installed definitions score.
         m_services.tray.setIcon(TrayIcon::Idle);
@@ -206,18 +210,18 @@ bool CatalogWorker::isListedFolder(const std::filesystem::path& folder) const
 void CatalogWorker::rescanFolder(const std::filesystem::path& folder, Depth depth)
 {
     const std::u16string recordFolder = utf8ToUtf16((folder / "").string());
-    std::vector<ListedFile> files;
-    if (!listFolder(folder, recordFolder, depth, files) && depth == Depth::Tree) {
+    Listing listing;
+    if (!listFolder(folder, recordFolder, depth, listing) && depth == Depth::Tree) {
         m_services.changes.unwatchFolder(folder); // It may live on outside the catalog.
     }
-    update(m_services.cache.liveUnder(recordFolder), recordFolder, depth, files);
+    update(m_services.cache.liveUnder(recordFolder), recordFolder, depth, listing);
 }
 
 void CatalogWorker::update(const std::vector<std::size_t>& known, const std::u16string& recordFolder, Depth depth,
-                           const std::vector<ListedFile>& files)
+                           Listing& listing)
 {
     std::unordered_set<std::u16string_view> listed;
-    for (const ListedFile& file : files) {
+    for (const ListedFile& file : listing.files) {
         listed.insert(file.recordPath);
     }
     for (const std::size_t offset : known) {
@@ -234,7 +238,7 @@ void CatalogWorker::update(const std::vector<std::size_t>& known, const std::u16
             removeRecord(offset, m_services.cache.record(offset), Notify::Yes);
         }
     }
-    indexFiles(files);
+    indexFiles(listing);
 }
 
 void CatalogWorker::awaitFolder()
@@ -264,7 +268,7 @@ void CatalogWorker::stopAwaiting()
 }
 
 bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u16string& recordFolder, Depth depth,
-                               std::vector<ListedFile>& files)
+                               Listing& listing)
 {
     if (depth == Depth::Tree) {
         watch(folder); // Before listing, so that no change after the listing goes unseen.
@@ -300,13 +304,19 @@ bool CatalogWorker::listFolder(const std::filesystem::path& folder, const std::u
     // Name order, so that a scan is the same on every run. The files share their folder, so their whole paths sort
     // as their names do, without the component-wise comparison of paths.
     std::sort(found.begin(), found.end(), [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
-    std::move(found.begin(), found.end(), std::back_inserter(files));
+    for (ListedFile& file : found) {
+        if (isOutdated(file)) {
+            listing.outdated.push_back(listing.files.size());
+            listing.summaries.add(file.path);
+        }
+        listing.files.push_back(std::move(file));
+    }
     if (depth == Depth::Files) {
         return true;
     }
     std::sort(folders.begin(), folders.end());
     for (const std::string& name : folders) {
-        listFolder(folder / name, recordFolder + utf8ToUtf16(name) + u"/", Depth::Tree, files);
+        listFolder(folder / name, recordFolder + utf8ToUtf16(name) + u"/", Depth::Tree, listing);
     }
     return true;
 }
@@ -318,47 +328,68 @@ bool CatalogWorker::isOutdated(const ListedFile& file) const
            (m_services.events.changedSinceRecorded() && m_services.events.isStale(m_services.cache.record(*offset)));
 }
 
-void CatalogWorker::indexFiles(const std::vector<ListedFile>& files)
+void CatalogWorker::indexFiles(Listing& listing)
 {
-    std::vector<const ListedFile*> outdated;
-    std::vector<std::filesystem::path> paths;
-    for (const ListedFile& file : files) {
-        if (isOutdated(file)) {
-            outdated.push_back(&file);
-            paths.emplace_back(file.path);
+    std::vector<CatalogRecord> batch;
+    for (std::size_t i = 0; i < listing.outdated.size() && !m_services.changes.stopRequested(); ++i) {
+        batch.push_back(recordOf(listing.files[listing.outdated[i]], listing.summaries.take(i)));
+        if (batch.size() == kWriteBatch) {
+            writeRecords(batch);
+            batch.clear();
         }
     }
-    SummaryPrefetch summaries(std::move(paths), SummaryPrefetch::kIndexHelpers);
-    for (std::size_t i = 0; i < outdated.size(); ++i) {
-        if (m_services.changes.stopRequested()) {
-            return;
-        }
-        indexFile(*outdated[i], summaries.take(i));
-    }
+    writeRecords(batch);
 }
 
-void CatalogWorker::indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved)
+CatalogRecord CatalogWorker::recordOf(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved)
 {
-    if (const auto offset = m_services.cache.find(file.recordPath)) {
-        removeRecord(*offset, m_services.cache.record(*offset), Notify::No);
-    }
     CatalogRecord record = summarisePractice(std::filesystem::path(file.path), std::move(saved), m_services.events);
     record.path = file.recordPath;
     record.fileTime = file.fileTime;
     record.fileSize = file.fileSize;
-    appendRecord(record);
+    return record;
+}
+
+void CatalogWorker::writeRecords(const std::vector<CatalogRecord>& records)
+{
+    if (records.empty()) {
+        return;
+    }
+    std::vector<std::optional<CatalogRecord>> replaced(records.size());
+    std::vector<CatalogCache::Append> outcomes(records.size());
+    {
+        const platform::kernel::WriteLock lock(m_services.guard);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (const auto offset = m_services.cache.find(records[i].path)) {
+                replaced[i] = m_services.cache.record(*offset);
+                m_services.cache.remove(*offset);
+            }
+            outcomes[i] = m_services.cache.append(records[i]);
+        }
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (replaced[i]) {
+            removed(*replaced[i], Notify::No);
+        }
+        appended(records[i], outcomes[i]);
+    }
 }
 
 void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record, Notify notify)
 {
-    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     {
         const platform::kernel::WriteLock lock(m_services.guard);
         m_services.cache.remove(offset);
     }
+    removed(record, notify);
+}
+
+void CatalogWorker::removed(const CatalogRecord& record, Notify notify)
+{
     if (record.state != RecordState::Document) {
         return;
     }
+    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     m_folders.remove(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
     if (notify == Notify::Yes && m_services.notify) {
@@ -366,15 +397,9 @@ void CatalogWorker::removeRecord(std::size_t offset, const CatalogRecord& record
     }
 }
 
-void CatalogWorker::appendRecord(const CatalogRecord& record)
+void CatalogWorker::appended(const CatalogRecord& record, CatalogCache::Append outcome)
 {
-    const FolderCounts before = m_folders.counts(record.event, record.shooter);
-    CatalogCache::Append appended{};
-    {
-        const platform::kernel::WriteLock lock(m_services.guard);
-        appended = m_services.cache.append(record);
-    }
-    if (appended == CatalogCache::Append::Dropped) {
+    if (outcome == CatalogCache::Append::Dropped) {
         // Without a record the file is tried again at the next rescan.
         (void)platform::reportFailure(
             platform::Error{STG_E_MEDIUMFULL, "the catalog cache cannot grow: " + utf16ToUtf8(record.path)});
@@ -383,6 +408,7 @@ void CatalogWorker::appendRecord(const CatalogRecord& record)
     if (record.fileVersion < 1) {
         return;
     }
+    const FolderCounts before = m_folders.counts(record.event, record.shooter);
     m_folders.add(record.event, record.shooter);
     m_services.tray.setCount(m_services.cache.header().liveDocuments);
     if (m_services.notify) {

@@ -3,7 +3,9 @@
 #include "talvowatch/ChangeSource.h"
 #include "talvowatch/DocumentFolders.h"
 #include "talvowatch/ShellNotifications.h"
+#include "talvowatch/SummaryPrefetch.h"
 
+#include "catalogcache/CatalogCache.h"
 #include "catalogcache/CatalogRecord.h"
 #include "platform/com/Result.h"
 #include "talvodata/DocumentSummary.h"
@@ -11,12 +13,10 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace catalogcache {
-class CatalogCache;
-}
 namespace platform::kernel {
 class SwmrgGuard;
 }
@@ -59,9 +59,9 @@ public:
     /// `folder` is the catalog folder; its records count from the cache as it is.
     CatalogWorker(WorkerServices services, std::filesystem::path folder);
 
-    /// Makes the catalog folder when it is missing, rescans, then waits for changes and rescans until stop is
-    /// requested.
-    void run();
+    /// Makes the catalog folder when it is missing, rescans, calls `scanned` (when given), then waits for changes
+    /// and rescans until stop is requested.
+    void run(const std::function<void()>& scanned = {});
     /// A full rescan; ends early when stop is requested.
     void rescan();
     /// Looks again at the folders and trees that `changes` name, or at everything when changes were lost or
@@ -79,12 +79,20 @@ private:
         std::int32_t fileSize;
     };
 
+    /// What a scan found: its files in scan order, and which of them are to be indexed, their summaries read ahead
+    /// while the scan goes on.
+    struct Listing {
+        std::vector<ListedFile> files;
+        std::vector<std::size_t> outdated; // Indices into `files`, in order: the summaries' list.
+        SummaryPrefetch summaries{SummaryPrefetch::kIndexHelpers};
+    };
+
     void makeFolder();
     /// Lists the files of `folder` (and, for a tree, of its subfolders depth first: a folder's files before its
     /// subfolders, each in name order), watching each folder of a tree it enters. False when `folder` cannot be
     /// read.
     bool listFolder(const std::filesystem::path& folder, const std::u16string& recordFolder, Depth depth,
-                    std::vector<ListedFile>& files);
+                    Listing& listing);
     /// A folder of the catalog that scans enter (no name in it begins with ".").
     bool isListedFolder(const std::filesystem::path& folder) const;
     /// Brings the records under `folder` (a folder of the catalog) in line with what it holds.
@@ -92,17 +100,22 @@ private:
     /// Drops those of the `known` records that are not listed (or lie outside the catalog), then indexes `files`.
     /// For Depth::Files only the records directly in `recordFolder` count.
     void update(const std::vector<std::size_t>& known, const std::u16string& recordFolder, Depth depth,
-                const std::vector<ListedFile>& files);
+                Listing& listing);
     /// Watches the nearest folder above the missing catalog folder, to learn when it appears.
     void awaitFolder();
     void stopAwaiting();
     /// Whether `file` has no record, or one that no longer holds for it.
     bool isOutdated(const ListedFile& file) const;
-    /// Indexes those of `files` that are outdated, in their order, their summaries read ahead on helper threads.
-    void indexFiles(const std::vector<ListedFile>& files);
-    void indexFile(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
+    /// Indexes the listing's outdated files, in their order.
+    void indexFiles(Listing& listing);
+    catalogcache::CatalogRecord recordOf(const ListedFile& file, platform::Result<talvodata::DocumentSummary> saved);
+    /// Puts `records` in the cache in their order, each in place of a record of its path, under one hold of the
+    /// guard's writer side.
+    void writeRecords(const std::vector<catalogcache::CatalogRecord>& records);
     void removeRecord(std::size_t offset, const catalogcache::CatalogRecord& record, Notify notify);
-    void appendRecord(const catalogcache::CatalogRecord& record);
+    /// What follows the removal of `record` from the cache, and the appending of `record`.
+    void removed(const catalogcache::CatalogRecord& record, Notify notify);
+    void appended(const catalogcache::CatalogRecord& record, catalogcache::CatalogCache::Append outcome);
     bool isInsideFolder(const std::u16string& path) const;
     void watch(const std::filesystem::path& folder);
     /// Tells the shell; only called when there is one to tell.

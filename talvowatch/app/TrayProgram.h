@@ -10,7 +10,7 @@ enum class TrayRun {
     FailureShown ///< While the model's problem shows, when the desktop can show it; not at all elsewhere.
 };
 
-/// The tray module: the Qt application and the tray icon, loaded once the index has started so that nothing of
+/// The tray module: the Qt application and the tray icon, loaded once the first index is done so that nothing of
 /// the desktop's libraries delays it.
 inline constexpr char kTrayModule[] = "libtalvowatch_tray.so";
 

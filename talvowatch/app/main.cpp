@@ -12,6 +12,7 @@
 #include "talvodata/Register.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,6 +26,9 @@ using catalogcache::WatcherExit;
 using talvowatch::TrayRun;
 
 int s_signalPipe[2] = {-1, -1};
+
+/// The longest the tray waits for the first scan: a catalog that takes longer to index shows its tray meanwhile.
+constexpr std::chrono::milliseconds kTrayWaitLimit{500};
 
 void onStopSignal(int)
 {
@@ -112,6 +116,9 @@ int main(int argc, char** argv)
     if (!server) {
         return reportStartFailure(argc, argv, tray, *location, server.error(), exit);
     }
+    // Loading them takes a processor from the index, so they load once the first scan is done; a stop signal
+    // meanwhile waits in the pipe for the tray.
+    (void)(*server)->awaitFirstScan(kTrayWaitLimit);
     talvowatch::RunTray* run = trayProgram();
     const int result = run ? run(argc, argv, tray, s_signalPipe[0], TrayRun::UntilQuit) : awaitStopSignal();
     server->reset(); // Stops the worker before the classes it may create go.

@@ -371,7 +371,9 @@ TEST_F(CatalogWorkerTest, ABurstOfChangesGivesOneRescanOnceTheFolderIsQuiet)
         m_changes.changes.push_back(when);
     }
     m_changes.stopAt = 200s;
-    worker(m_catalog).run();
+    std::vector<std::chrono::milliseconds> scanned; // Told of the first scan only: the tray loads then.
+    worker(m_catalog).run([&] { scanned.push_back(m_clock.steadyNow()); });
+    EXPECT_EQ((std::vector<std::chrono::milliseconds>{0s}), scanned);
     EXPECT_EQ((std::vector<std::chrono::milliseconds>{0s, 70s + kSettlePeriod}), m_changes.scans);
     EXPECT_EQ(TrayIcon::Idle, m_tray.icon());
 }

@@ -18,8 +18,8 @@ using testsupport::PracticeSpec;
 TEST(SummaryPrefetchTest, TakesEverySummaryInListOrderWhoeverReadsIt)
 {
     // Two practices and a file that is none, repeated: each summary must come back at its own place in the list,
-    // an error where the file has none, whether a helper or the taker read it, and a taker that stops early must
-    // not wait for the rest.
+    // an error where the file has none, whether a helper or the taker read it, also when half the list comes only
+    // once a third of it is taken, and a taker that stops early must not wait for the rest.
     platform::fs::testing::TemporaryFolder folder;
     std::vector<fs::path> kinds{folder.path() / "ann.talvo", folder.path() / "bob.talvo", folder.path() / "none"};
     ASSERT_TRUE(testsupport::writePractice(kinds[0], PracticeSpec{}));
@@ -38,13 +38,19 @@ TEST(SummaryPrefetchTest, TakesEverySummaryInListOrderWhoeverReadsIt)
           Case{beyondWindow, 3, beyondWindow}, Case{beyondWindow, 3, 10}}) {
         SCOPED_TRACE(std::to_string(row.files) + " files, " + std::to_string(row.helpers) + " helpers, " +
                      std::to_string(row.taken) + " taken");
-        std::vector<fs::path> paths;
-        for (std::size_t i = 0; i < row.files; ++i) {
-            paths.push_back(folder.path() / std::to_string(i));
-            fs::copy_file(kinds[i % kinds.size()], paths.back(), fs::copy_options::overwrite_existing);
-        }
-        SummaryPrefetch prefetch(paths, row.helpers);
+        SummaryPrefetch prefetch(row.helpers);
+        const auto add = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const fs::path path = folder.path() / std::to_string(i);
+                fs::copy_file(kinds[i % kinds.size()], path, fs::copy_options::overwrite_existing);
+                prefetch.add(path);
+            }
+        };
+        add(0, row.files / 2);
         for (std::size_t i = 0; i < row.taken; ++i) {
+            if (i == row.files / 6) {
+                add(row.files / 2, row.files);
+            }
             const auto summary = prefetch.take(i);
             const auto expected = talvodata::readSavedSummary(kinds[i % kinds.size()]);
             ASSERT_EQ(expected.hasValue(), summary.hasValue()) << "file " << i;
