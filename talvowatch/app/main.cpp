@@ -74,6 +74,7 @@ talvowatch::RunTray* trayProgram()
     void* entry = loaded ? ::dlsym(loaded, talvowatch::kRunTray) : nullptr;
     if (!entry) {
         const char* why = ::dlerror();
+        // Logged: the watcher goes on indexing without its tray.
         (void)platform::reportFailure(platform::Error{E_FAIL, std::string("no tray: ") + (why ? why : "")});
         return nullptr;
     }
