@@ -126,17 +126,28 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
     if (m_built && generation == m_generation && startStamp == m_startStamp) {
         return Refresh::Unchanged;
     }
-    std::vector<CatalogRecord> records;
-    records.reserve(m_records.size()); // A change seldom alters the count much.
+    // One walk checks the records and sizes their text; the live ones are then decoded into one block of it.
+    std::vector<std::size_t> live;
+    live.reserve(m_records.size()); // A change seldom alters the count much.
+    std::size_t units = 0;
     const platform::Status walked = walkRecords(cache.bytes(), [&](const RecordPlace& place) {
         if (place.state != RecordState::Deleted) {
-            records.push_back(readRecord(cache.bytes(), place.offset));
+            live.push_back(place.offset);
+            units += textLength(place.length);
         }
     });
     if (!walked) {
         return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");
     }
+    auto text = std::make_unique_for_overwrite<char16_t[]>(units);
+    char16_t* next = text.get();
+    std::vector<CatalogRecordView> records;
+    records.reserve(live.size());
+    for (const std::size_t offset : live) {
+        records.push_back(readRecordView(cache.bytes(), offset, next));
+    }
     m_records = std::move(records);
+    m_text = std::move(text);
     m_generation = generation;
     m_startStamp = startStamp;
     m_built = true;

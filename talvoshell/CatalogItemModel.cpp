@@ -39,9 +39,9 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
         auto guard = catalog.Lock();
         if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
             sorted.reserve(children->size());
-            for (const auto& child : *children) {
+            for (const TreeNode* child : *children) {
                 if (items.add(1, child->name) && (!include || include(items[items.size() - 1]))) {
-                    sorted.emplace_back(CatalogOrderKey(child.get()), items.size() - 1);
+                    sorted.emplace_back(CatalogOrderKey(child), items.size() - 1);
                 }
             }
         }
@@ -109,13 +109,13 @@ QVariant CatalogItemModel::data(const QModelIndex& index, int role) const
     }
     switch (index.column()) {
     case kPosition:
-        return QString::fromStdU16String(node->position);
+        return QString::fromUtf16(node->position.data(), std::ssize(node->position));
     case kShotCount:
         return QString::number(node->shotCount);
     case kResult:
         return QString::number(node->total);
     case kComments:
-        return QString::fromStdU16String(node->comments);
+        return QString::fromUtf16(node->comments.data(), std::ssize(node->comments));
     default:
         return {};
     }

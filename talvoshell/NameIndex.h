@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     void reserve(std::size_t count);
     /// Adds `node` under its name unless a node of that name is held already.
     void add(TreeNode* node);
+    /// Indexes just these nodes, as add() would one by one.
+    void assign(std::span<TreeNode* const> nodes);
     /// The node of this name; null when none.
     TreeNode* find(std::u16string_view name) const;
     void clear();
@@ -30,6 +33,7 @@ private:
 
     /// The slot that holds `name`, or the free one where it would go.
     std::size_t slotOf(std::u16string_view name, std::size_t hash) const;
+    void add(TreeNode* node, std::size_t hash);
 
     std::vector<Slot> m_slots; ///< A power of two in size, never more than half full.
     std::size_t m_count = 0;
