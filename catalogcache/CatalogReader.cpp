@@ -126,25 +126,19 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
     if (m_built && generation == m_generation && startStamp == m_startStamp) {
         return Refresh::Unchanged;
     }
-    // One walk checks the records and sizes their text; the live ones are then decoded into one block of it.
-    std::vector<std::size_t> live;
-    live.reserve(m_records.size()); // A change seldom alters the count much.
-    std::size_t units = 0;
+    // Each record is decoded right after the walk has checked it, while its bytes are at hand. Its strings take
+    // half its bytes at most, so the block of text needs no more units than the cache has bytes.
+    auto text = std::make_unique_for_overwrite<char16_t[]>(cache.bytes().size() / 2);
+    char16_t* next = text.get();
+    std::vector<CatalogRecordView> records;
+    records.reserve(m_records.size()); // A change seldom alters the count much.
     const platform::Status walked = walkRecords(cache.bytes(), [&](const RecordPlace& place) {
         if (place.state != RecordState::Deleted) {
-            live.push_back(place.offset);
-            units += textLength(place.length);
+            records.push_back(readRecordView(cache.bytes(), place.offset, next));
         }
     });
     if (!walked) {
         return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");
-    }
-    auto text = std::make_unique_for_overwrite<char16_t[]>(units);
-    char16_t* next = text.get();
-    std::vector<CatalogRecordView> records;
-    records.reserve(live.size());
-    for (const std::size_t offset : live) {
-        records.push_back(readRecordView(cache.bytes(), offset, next));
     }
     m_records = std::move(records);
     m_text = std::move(text);

@@ -37,12 +37,9 @@ TreeNode fileNode(const CatalogRecordView& record)
     node.isFile = true;
     node.fileVersion = record.fileVersion;
     node.name = record.path;
-    node.comments = record.comments;
-    node.position = record.position;
     node.iconClosed = record.fileVersion < 10 ? kIconOldPractice : kIconPractice;
-    node.shotCount = record.matchShots;
-    node.total = record.integerTotal;
     node.date = record.date;
+    node.record = &record;
     return node;
 }
 

@@ -38,20 +38,19 @@ enum CatalogIcon : int {
 };
 
 /// A folder (event, shooter, fixed or "Other") or a practice file of the catalog tree. Its strings are the
-/// catalog's reader's (or constants): they stay until the tree is built again.
+/// catalog's reader's (or constants), as is its record: they stay until the tree is built again.
 struct TreeNode {
     bool isFolder = false;
     bool isFixed = false;
     bool isFile = false;
     std::int32_t fileVersion = 0;
     std::u16string_view name; ///< A folder's name, or a file's full path.
-    std::u16string_view comments;
-    std::u16string_view position;
+    double date = 0;
     int iconClosed = 0;
     int iconOpen = 0; ///< 0: the closed icon.
-    std::int32_t shotCount = 0;
-    std::int32_t total = 0;
-    double date = 0;
+    /// A file's record, for the columns a listing's order does not read. Nodes stay small: a listing walks tens of
+    /// thousands of them.
+    const catalogcache::CatalogRecordView* record = nullptr;
     std::vector<TreeNode*> children; ///< In tree order.
     /// The first child of each name.
     NameIndex byName;

@@ -104,18 +104,19 @@ QVariant CatalogItemModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole && index.column() == kDateTime) {
         return CatalogIconImage(node->iconClosed);
     }
-    if (role != Qt::DisplayRole || !node->isFile) {
+    if (role != Qt::DisplayRole || !node->record) {
         return {};
     }
+    const catalogcache::CatalogRecordView& record = *node->record;
     switch (index.column()) {
     case kPosition:
-        return QString::fromUtf16(node->position.data(), std::ssize(node->position));
+        return QString::fromUtf16(record.position.data(), std::ssize(record.position));
     case kShotCount:
-        return QString::number(node->shotCount);
+        return QString::number(record.matchShots);
     case kResult:
-        return QString::number(node->total);
+        return QString::number(record.integerTotal);
     case kComments:
-        return QString::fromUtf16(node->comments.data(), std::ssize(node->comments));
+        return QString::fromUtf16(record.comments.data(), std::ssize(record.comments));
     default:
         return {};
     }

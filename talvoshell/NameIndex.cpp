@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace talvoshell {
 
@@ -38,11 +39,12 @@ constexpr std::size_t kFetchAhead = 8;
 void NameIndex::reserve(std::size_t count)
 {
     const std::size_t wanted = std::bit_ceil(2 * count);
-    if (count == 0 || wanted <= m_slots.size()) {
+    if (count == 0 || wanted <= m_size) {
         return;
     }
-    std::vector<Slot> held = std::exchange(m_slots, std::vector<Slot>(wanted));
-    for (const Slot& slot : held) {
+    const std::unique_ptr<Slot[]> held = std::exchange(m_slots, std::make_unique<Slot[]>(wanted));
+    const std::size_t heldSize = std::exchange(m_size, static_cast<std::uint32_t>(wanted));
+    for (const Slot& slot : std::span(held.get(), heldSize)) {
         if (slot.node) {
             m_slots[slotOf(slot.node->name, slot.hash)] = slot;
         }
@@ -70,7 +72,7 @@ void NameIndex::assign(std::span<TreeNode* const> nodes)
     reserve(nodes.size());
     std::vector<std::size_t> hashes(nodes.size());
     std::ranges::transform(nodes, hashes.begin(), [](const TreeNode* node) { return hashOf(node->name); });
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_size - 1;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (i + kFetchAhead < nodes.size()) {
             __builtin_prefetch(&m_slots[hashes[i + kFetchAhead] & mask], 1);
@@ -81,7 +83,7 @@ void NameIndex::assign(std::span<TreeNode* const> nodes)
 
 TreeNode* NameIndex::find(std::u16string_view name) const
 {
-    if (m_slots.empty()) {
+    if (m_size == 0) {
         return nullptr;
     }
     return m_slots[slotOf(name, hashOf(name))].node;
@@ -89,13 +91,14 @@ TreeNode* NameIndex::find(std::u16string_view name) const
 
 void NameIndex::clear()
 {
-    m_slots.clear();
+    m_slots.reset();
+    m_size = 0;
     m_count = 0;
 }
 
 std::size_t NameIndex::slotOf(std::u16string_view name, std::size_t hash) const
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_size - 1;
     std::size_t at = hash & mask;
     // Half the slots at least are free, so the probe ends.
     while (m_slots[at].node && (m_slots[at].hash != hash || m_slots[at].node->name != name)) {

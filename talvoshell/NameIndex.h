@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace talvoshell {
 
@@ -35,8 +36,10 @@ private:
     std::size_t slotOf(std::u16string_view name, std::size_t hash) const;
     void add(TreeNode* node, std::size_t hash);
 
-    std::vector<Slot> m_slots; ///< A power of two in size, never more than half full.
-    std::size_t m_count = 0;
+    // Held in 16 bytes, as every node of the tree has an index.
+    std::unique_ptr<Slot[]> m_slots; ///< A power of two in size, never more than half full.
+    std::uint32_t m_size = 0;
+    std::uint32_t m_count = 0;
 };
 
 } // namespace talvoshell
