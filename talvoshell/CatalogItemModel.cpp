@@ -39,6 +39,8 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
         auto guard = catalog.Lock();
         if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
             sorted.reserve(children->size());
+            // A folder listed again mostly holds what it held: its items then fit the last listing's room.
+            items.reserve(children->size(), m_items.bytes());
             for (const TreeNode* child : *children) {
                 if (items.add(1, child->name) && (!include || include(items[items.size() - 1]))) {
                     sorted.emplace_back(CatalogOrderKey(child), items.size() - 1);
