@@ -126,17 +126,22 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
     if (m_built && generation == m_generation && startStamp == m_startStamp) {
         return Refresh::Unchanged;
     }
-    std::vector<CatalogRecord> records;
+    // Each record is decoded right after the walk has checked it, while its bytes are at hand. Its strings take
+    // half its bytes at most, so the block of text needs no more units than the cache has bytes.
+    auto text = std::make_unique_for_overwrite<char16_t[]>(cache.bytes().size() / 2);
+    char16_t* next = text.get();
+    std::vector<CatalogRecordView> records;
     records.reserve(m_records.size()); // A change seldom alters the count much.
     const platform::Status walked = walkRecords(cache.bytes(), [&](const RecordPlace& place) {
         if (place.state != RecordState::Deleted) {
-            records.push_back(readRecord(cache.bytes(), place.offset));
+            records.push_back(readRecordView(cache.bytes(), place.offset, next));
         }
     });
     if (!walked) {
         return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");
     }
     m_records = std::move(records);
+    m_text = std::move(text);
     m_generation = generation;
     m_startStamp = startStamp;
     m_built = true;

@@ -41,7 +41,8 @@ public:
     /// that died leaves the flag set but not the lock). A reader that finds none starts the watcher.
     static bool isWatcherReady(const CatalogLocation& location);
 
-    const std::vector<CatalogRecord>& records() const { return m_records; }
+    /// Their strings stay until the next refresh that reads the cache again.
+    const std::vector<CatalogRecordView>& records() const { return m_records; }
     /// The generation counter when the records were read.
     std::uint32_t generation() const { return m_generation; }
 
@@ -55,7 +56,8 @@ private:
     bool m_built = false;
     std::uint32_t m_generation = 0;
     std::uint64_t m_startStamp = 0;
-    std::vector<CatalogRecord> m_records;
+    std::vector<CatalogRecordView> m_records;
+    std::unique_ptr<char16_t[]> m_text; // The records' strings, one after another.
 };
 
 } // namespace catalogcache

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace catalogcache {
 
@@ -41,12 +43,8 @@ constexpr std::size_t kStringLengthsAt = 49;
 constexpr std::size_t kStringsAt = 69;
 constexpr std::size_t kStringCount = 5;
 
-std::array<const std::u16string*, kStringCount> stringsOf(const CatalogRecord& record)
-{
-    return {&record.path, &record.event, &record.shooter, &record.comments, &record.position};
-}
-
-std::array<std::u16string*, kStringCount> stringsOf(CatalogRecord& record)
+/// Pointers to the record's five strings, in the order the cache keeps them.
+template <typename Record> std::array<decltype(&std::declval<Record&>().path), kStringCount> stringsOf(Record& record)
 {
     return {&record.path, &record.event, &record.shooter, &record.comments, &record.position};
 }
@@ -90,14 +88,35 @@ platform::Result<std::size_t> checkRecord(std::span<const std::uint8_t> cache, s
     return static_cast<std::size_t>(expected);
 }
 
+std::size_t lengthOf(const std::uint8_t* at, std::size_t lengthAt)
+{
+    return static_cast<std::size_t>(load<std::int32_t>(at + lengthAt));
+}
+
 /// The string whose length is at `lengthAt` and whose units begin at `textAt`, both within the record `at`.
 std::u16string readText(const std::uint8_t* at, std::size_t lengthAt, std::size_t textAt)
 {
-    std::u16string text(static_cast<std::size_t>(load<std::int32_t>(at + lengthAt)), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char16_t>(load<std::uint16_t>(at + textAt + 2 * i));
-    }
+    std::u16string text(lengthOf(at, lengthAt), u'\0');
+    std::memcpy(text.data(), at + textAt, 2 * text.size()); // Little-endian, as load() makes sure.
     return text;
+}
+
+/// The fixed fields of the record at `offset`; the strings are left to the caller.
+template <typename Text> BasicCatalogRecord<Text> readFields(std::span<const std::uint8_t> cache, std::size_t offset)
+{
+    const std::uint8_t* at = cache.data() + offset;
+    BasicCatalogRecord<Text> record;
+    record.state = static_cast<RecordState>(at[kStateAt]);
+    record.fileVersion = load<std::int32_t>(at + kFileVersionAt);
+    const FileStamp stamp = readStamp(cache, offset);
+    record.fileSize = stamp.fileSize;
+    record.fileTime = stamp.fileTime;
+    record.date = load<double>(at + kDateAt);
+    record.matchShots = load<std::int32_t>(at + kMatchShotsAt);
+    record.integerTotal = load<std::int32_t>(at + kIntegerTotalAt);
+    record.decimalTotal = load<float>(at + kDecimalTotalAt);
+    record.coefficient = load<std::int32_t>(at + kCoefficientAt);
+    return record;
 }
 
 } // namespace
@@ -171,22 +190,27 @@ void writeRecord(std::span<std::uint8_t> to, const CatalogRecord& record)
 CatalogRecord readRecord(std::span<const std::uint8_t> cache, std::size_t offset)
 {
     const std::uint8_t* at = cache.data() + offset;
-    CatalogRecord record;
-    record.state = static_cast<RecordState>(at[kStateAt]);
-    record.fileVersion = load<std::int32_t>(at + kFileVersionAt);
-    const FileStamp stamp = readStamp(cache, offset);
-    record.fileSize = stamp.fileSize;
-    record.fileTime = stamp.fileTime;
-    record.date = load<double>(at + kDateAt);
-    record.matchShots = load<std::int32_t>(at + kMatchShotsAt);
-    record.integerTotal = load<std::int32_t>(at + kIntegerTotalAt);
-    record.decimalTotal = load<float>(at + kDecimalTotalAt);
-    record.coefficient = load<std::int32_t>(at + kCoefficientAt);
+    CatalogRecord record = readFields<std::u16string>(cache, offset);
     std::size_t text = kStringsAt;
     std::size_t lengthAt = kStringLengthsAt;
     for (std::u16string* value : stringsOf(record)) {
         *value = readText(at, lengthAt, text);
         text += 2 * value->size();
+        lengthAt += 4;
+    }
+    return record;
+}
+
+CatalogRecordView readRecordView(std::span<const std::uint8_t> cache, std::size_t offset, char16_t*& text)
+{
+    const std::uint8_t* at = cache.data() + offset;
+    CatalogRecordView record = readFields<std::u16string_view>(cache, offset);
+    const std::size_t units = textLength(load<std::uint32_t>(at + kLengthAt));
+    std::memcpy(text, at + kStringsAt, 2 * units);
+    std::size_t lengthAt = kStringLengthsAt;
+    for (std::u16string_view* value : stringsOf(record)) {
+        *value = {text, lengthOf(at, lengthAt)};
+        text += value->size();
         lengthAt += 4;
     }
     return record;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace catalogcache {
 
@@ -40,8 +41,9 @@ struct CatalogHeader {
     std::int32_t compacting = 0;
 };
 
-/// One file under the catalog folder as the cache keeps it.
-struct CatalogRecord {
+/// One file under the catalog folder as the cache keeps it, its strings held (std::u16string) or seen where another
+/// holds them (std::u16string_view).
+template <typename Text> struct BasicCatalogRecord {
     RecordState state = RecordState::Other;
     std::int32_t fileVersion = 0;
     std::int32_t fileSize = 0;  ///< Low 32 bits.
@@ -51,14 +53,17 @@ struct CatalogRecord {
     std::int32_t integerTotal = 0;
     float decimalTotal = 0;
     std::int32_t coefficient = 0;
-    std::u16string path;
-    std::u16string event;
-    std::u16string shooter;
-    std::u16string comments;
-    std::u16string position;
+    Text path;
+    Text event;
+    Text shooter;
+    Text comments;
+    Text position;
 
-    bool operator==(const CatalogRecord&) const = default;
+    bool operator==(const BasicCatalogRecord&) const = default;
 };
+using CatalogRecord = BasicCatalogRecord<std::u16string>;
+/// A record whose strings lie in a block of text its reader keeps.
+using CatalogRecordView = BasicCatalogRecord<std::u16string_view>;
 
 /// What tells whether a file changed since its record was written.
 struct FileStamp {
@@ -81,6 +86,14 @@ std::size_t recordLength(const CatalogRecord& record);
 void writeRecord(std::span<std::uint8_t> to, const CatalogRecord& record);
 /// The record at `offset`; the walk has checked it.
 CatalogRecord readRecord(std::span<const std::uint8_t> cache, std::size_t offset);
+/// The record at `offset` with its strings copied to `text` onward, which then points past them; the walk has
+/// checked the record, and `text` has room for textLength(its length) units.
+CatalogRecordView readRecordView(std::span<const std::uint8_t> cache, std::size_t offset, char16_t*& text);
+/// The UTF-16 units of the five strings of a record this long.
+constexpr std::size_t textLength(std::size_t recordLength)
+{
+    return (recordLength - kFixedRecordLength) / 2;
+}
 /// Only the path of the record at `offset`, which the walk has checked.
 std::u16string readPath(std::span<const std::uint8_t> cache, std::size_t offset);
 /// Only the file time and size of the record at `offset`, which the walk has checked.

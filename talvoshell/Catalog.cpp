@@ -11,7 +11,7 @@
 namespace talvoshell {
 
 using catalogcache::CatalogReader;
-using catalogcache::CatalogRecord;
+using catalogcache::CatalogRecordView;
 using catalogcache::RecordState;
 using platform::shell::ILItemName;
 using platform::shell::ILNext;
@@ -21,41 +21,31 @@ namespace {
 
 constexpr char16_t kLibraryCaption[] = u"talvoshell";
 
-std::unique_ptr<TreeNode> folderNode(std::u16string name, bool isShooter)
+TreeNode folderNode(std::u16string_view name, bool isShooter)
 {
-    auto node = std::make_unique<TreeNode>();
-    node->isFolder = true;
-    node->name = std::move(name);
-    node->iconClosed = isShooter ? kIconShooter : kIconEvent;
-    node->iconOpen = isShooter ? kIconShooterOpen : kIconEventOpen;
+    TreeNode node;
+    node.isFolder = true;
+    node.name = name;
+    node.iconClosed = isShooter ? kIconShooter : kIconEvent;
+    node.iconOpen = isShooter ? kIconShooterOpen : kIconEventOpen;
     return node;
 }
 
-std::unique_ptr<TreeNode> fileNode(const CatalogRecord& record)
+TreeNode fileNode(const CatalogRecordView& record)
 {
-    auto node = std::make_unique<TreeNode>();
-    node->isFile = true;
-    node->fileVersion = record.fileVersion;
-    node->name = record.path;
-    node->comments = record.comments;
-    node->position = record.position;
-    node->iconClosed = record.fileVersion < 10 ? kIconOldPractice : kIconPractice;
-    node->shotCount = record.matchShots;
-    node->total = record.integerTotal;
-    node->date = record.date;
+    TreeNode node;
+    node.isFile = true;
+    node.fileVersion = record.fileVersion;
+    node.name = record.path;
+    node.iconClosed = record.fileVersion < 10 ? kIconOldPractice : kIconPractice;
+    node.date = record.date;
+    node.record = &record;
     return node;
 }
 
-/// The folder of this name among `list`, made at its end when missing.
-TreeNode* folderIn(TreeList& list, NameIndex& byName, const std::u16string& name, bool isShooter)
+bool inSameFolder(const CatalogRecordView& first, const CatalogRecordView& second)
 {
-    if (TreeNode* found = byName.find(name)) {
-        return found;
-    }
-    list.push_back(folderNode(name, isShooter));
-    TreeNode* folder = list.back().get();
-    byName.add(folder);
-    return folder;
+    return first.state == second.state && first.event == second.event && first.shooter == second.shooter;
 }
 
 /// Nodes were added at the ends of their lists; the tree shows the newest first. The name indexes then keep the
@@ -63,10 +53,8 @@ TreeNode* folderIn(TreeList& list, NameIndex& byName, const std::u16string& name
 void putNewestFirst(TreeList& list, NameIndex& byName)
 {
     std::reverse(list.begin(), list.end());
-    byName.clear();
-    byName.reserve(list.size());
-    for (const auto& node : list) {
-        byName.add(node.get());
+    byName.assign(list);
+    for (TreeNode* node : list) {
         putNewestFirst(node->children, node->byName);
     }
 }
@@ -159,27 +147,49 @@ void CCatalog::Report(std::optional<std::pair<std::u16string, std::u16string>> f
     }
 }
 
-void CCatalog::Rebuild(const std::vector<CatalogRecord>& records)
+void CCatalog::Rebuild(const std::vector<CatalogRecordView>& records)
 {
     m_head.clear();
     m_topByName.clear();
+    m_folders.clear();
+    m_files.clear();
+    m_files.reserve(records.size());
     for (const char16_t* name : kFixedFolders) {
-        TreeNode* fixed = folderIn(m_head, m_topByName, name, false);
-        fixed->isFixed = true;
+        FolderIn(m_head, m_topByName, name, false)->isFixed = true;
     }
-    for (const CatalogRecord& record : records) {
-        TreeNode* folder = nullptr;
-        if (record.state == RecordState::Other) {
-            folder = folderIn(m_head, m_topByName, kOtherFolder, false);
-        } else {
-            TreeNode* event = folderIn(m_head, m_topByName, record.event, false);
-            folder = folderIn(event->children, event->byName, record.shooter, true);
+    // Records of one folder mostly come one after another: their folder is looked up once.
+    const CatalogRecordView* previous = nullptr;
+    TreeNode* folder = nullptr;
+    for (const CatalogRecordView& record : records) {
+        if (!previous || !inSameFolder(*previous, record)) {
+            folder = FolderOf(record);
         }
-        folder->children.push_back(fileNode(record));
+        previous = &record;
+        folder->children.push_back(&m_files.emplace_back(fileNode(record)));
     }
     putNewestFirst(m_head, m_topByName);
     m_built = true;
     ++m_treeVersion;
+}
+
+TreeNode* CCatalog::FolderOf(const CatalogRecordView& record)
+{
+    if (record.state == RecordState::Other) {
+        return FolderIn(m_head, m_topByName, kOtherFolder, false);
+    }
+    TreeNode* event = FolderIn(m_head, m_topByName, record.event, false);
+    return FolderIn(event->children, event->byName, record.shooter, true);
+}
+
+TreeNode* CCatalog::FolderIn(TreeList& list, NameIndex& byName, std::u16string_view name, bool isShooter)
+{
+    if (TreeNode* found = byName.find(name)) {
+        return found;
+    }
+    TreeNode* folder = &m_folders.emplace_back(folderNode(name, isShooter));
+    list.push_back(folder);
+    byName.add(folder);
+    return folder;
 }
 
 const NameIndex* CCatalog::FindIndex(LPCITEMIDLIST absolute) const
@@ -227,10 +237,10 @@ const TreeNode* CCatalog::FindItem(LPCITEMIDLIST folder, LPCITEMIDLIST item) con
 
 const TreeNode* CCatalog::FindParent(const TreeNode& node) const
 {
-    for (const auto& top : m_head) {
-        for (const auto& child : top->children) {
-            if (child.get() == &node) {
-                return top.get();
+    for (const TreeNode* top : m_head) {
+        for (const TreeNode* child : top->children) {
+            if (child == &node) {
+                return top;
             }
         }
     }
@@ -262,9 +272,9 @@ std::vector<std::pair<const TreeNode*, platform::shell::ItemIdPtr>> CCatalog::Ch
     std::vector<std::pair<const TreeNode*, platform::shell::ItemIdPtr>> items;
     if (const TreeList* children = FindChildren(absolute)) {
         items.reserve(children->size());
-        for (const auto& child : *children) {
+        for (const TreeNode* child : *children) {
             if (platform::shell::ItemIdPtr item(platform::shell::MakeCatalogItem(1, child->name)); item) {
-                items.emplace_back(child.get(), std::move(item));
+                items.emplace_back(child, std::move(item));
             }
         }
     }

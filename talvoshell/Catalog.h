@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,27 +37,28 @@ enum CatalogIcon : int {
     kIconOldPractice = 6,
 };
 
-/// A folder (event, shooter, fixed or "Other") or a practice file of the catalog tree.
+/// A folder (event, shooter, fixed or "Other") or a practice file of the catalog tree. Its strings are the
+/// catalog's reader's (or constants), as is its record: they stay until the tree is built again.
 struct TreeNode {
     bool isFolder = false;
     bool isFixed = false;
     bool isFile = false;
     std::int32_t fileVersion = 0;
-    std::u16string name; ///< A folder's name, or a file's full path.
-    std::u16string comments;
-    std::u16string position;
+    std::u16string_view name; ///< A folder's name, or a file's full path.
+    double date = 0;
     int iconClosed = 0;
     int iconOpen = 0; ///< 0: the closed icon.
-    std::int32_t shotCount = 0;
-    std::int32_t total = 0;
-    double date = 0;
-    std::vector<std::unique_ptr<TreeNode>> children; ///< In tree order.
+    /// A file's record, for the columns a listing's order does not read. Nodes stay small: a listing walks tens of
+    /// thousands of them.
+    const catalogcache::CatalogRecordView* record = nullptr;
+    std::vector<TreeNode*> children; ///< In tree order.
     /// The first child of each name.
     NameIndex byName;
 
     const TreeNode* child(std::u16string_view childName) const;
 };
-using TreeList = std::vector<std::unique_ptr<TreeNode>>;
+/// Nodes the catalog holds.
+using TreeList = std::vector<TreeNode*>;
 
 /// The folders a catalog always shows, even empty.
 inline constexpr const char16_t* kFixedFolders[] = {u"Air Rifle", u"Air Pistol"};
@@ -115,7 +118,11 @@ public:
 private:
     /// The name index of the children of the folder a list names.
     const NameIndex* FindIndex(platform::shell::LPCITEMIDLIST absolute) const;
-    void Rebuild(const std::vector<catalogcache::CatalogRecord>& records);
+    void Rebuild(const std::vector<catalogcache::CatalogRecordView>& records);
+    /// The folder that lists a record, made when missing.
+    TreeNode* FolderOf(const catalogcache::CatalogRecordView& record);
+    /// The folder of this name among `list`, made at its end when missing.
+    TreeNode* FolderIn(TreeList& list, NameIndex& byName, std::u16string_view name, bool isShooter);
     /// Starts the watcher when none runs and no start failed lately; the failure text, if any.
     std::optional<std::u16string> EnsureWatcher();
     void Report(std::optional<std::pair<std::u16string, std::u16string>> failure);
@@ -134,6 +141,10 @@ private:
     std::unique_ptr<catalogcache::CatalogReader> m_reader;
     bool m_built = false;
     std::uint64_t m_treeVersion = 0;
+    // The nodes: files side by side in one block (its capacity fixed at each build, so they never move), the
+    // few folders each on its own.
+    std::vector<TreeNode> m_files;
+    std::deque<TreeNode> m_folders;
     TreeList m_head;
     NameIndex m_topByName;
     std::mutex m_reportMutex;

@@ -39,9 +39,11 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
         auto guard = catalog.Lock();
         if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
             sorted.reserve(children->size());
-            for (const auto& child : *children) {
+            // A folder listed again mostly holds what it held: its items then fit the last listing's room.
+            items.reserve(children->size(), m_items.bytes());
+            for (const TreeNode* child : *children) {
                 if (items.add(1, child->name) && (!include || include(items[items.size() - 1]))) {
-                    sorted.emplace_back(CatalogOrderKey(child.get()), items.size() - 1);
+                    sorted.emplace_back(CatalogOrderKey(child), items.size() - 1);
                 }
             }
         }
@@ -104,18 +106,19 @@ QVariant CatalogItemModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole && index.column() == kDateTime) {
         return CatalogIconImage(node->iconClosed);
     }
-    if (role != Qt::DisplayRole || !node->isFile) {
+    if (role != Qt::DisplayRole || !node->record) {
         return {};
     }
+    const catalogcache::CatalogRecordView& record = *node->record;
     switch (index.column()) {
     case kPosition:
-        return QString::fromStdU16String(node->position);
+        return QString::fromUtf16(record.position.data(), std::ssize(record.position));
     case kShotCount:
-        return QString::number(node->shotCount);
+        return QString::number(record.matchShots);
     case kResult:
-        return QString::number(node->total);
+        return QString::number(record.integerTotal);
     case kComments:
-        return QString::fromStdU16String(node->comments);
+        return QString::fromUtf16(record.comments.data(), std::ssize(record.comments));
     default:
         return {};
     }

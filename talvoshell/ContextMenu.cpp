@@ -17,7 +17,7 @@ namespace {
 void collectPractices(const TreeNode& node, std::vector<std::u16string>& paths)
 {
     if (node.isFile) {
-        paths.push_back(node.name);
+        paths.emplace_back(node.name);
     }
     for (const auto& child : node.children) {
         collectPractices(*child, paths);
@@ -127,8 +127,8 @@ void CContextMenu::NewPractice()
             return;
         }
         const TreeNode* event = catalog.FindParent(*node);
-        const std::u16string eventName = event ? event->name : node->name;
-        const std::u16string shooter = event ? node->name : u"";
+        const std::u16string_view eventName = event ? event->name : node->name;
+        const std::u16string_view shooter = event ? node->name : u"";
         argv = {ProgramPath("talvodesk").string(), "/n", utf16ToUtf8(eventName), utf16ToUtf8(shooter)};
     }
     m_services->launcher->Start(argv);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace talvoshell {
 
@@ -18,6 +20,8 @@ public:
     void reserve(std::size_t count);
     /// Adds `node` under its name unless a node of that name is held already.
     void add(TreeNode* node);
+    /// Indexes just these nodes, as add() would one by one.
+    void assign(std::span<TreeNode* const> nodes);
     /// The node of this name; null when none.
     TreeNode* find(std::u16string_view name) const;
     void clear();
@@ -30,9 +34,12 @@ private:
 
     /// The slot that holds `name`, or the free one where it would go.
     std::size_t slotOf(std::u16string_view name, std::size_t hash) const;
+    void add(TreeNode* node, std::size_t hash);
 
-    std::vector<Slot> m_slots; ///< A power of two in size, never more than half full.
-    std::size_t m_count = 0;
+    // Held in 16 bytes, as every node of the tree has an index.
+    std::unique_ptr<Slot[]> m_slots; ///< A power of two in size, never more than half full.
+    std::uint32_t m_size = 0;
+    std::uint32_t m_count = 0;
 };
 
 } // namespace talvoshell

@@ -199,7 +199,7 @@ HRESULT CTalvoFolder::GetDisplayNameOf(LPCITEMIDLIST pidl, DWORD uFlags, STRRET*
         auto guard = m_services->catalog->Lock();
         if (const TreeNode* node = NodeOf(pidl)) {
             const bool asPath = node->isFolder || (uFlags & SHGDN_FORPARSING) != 0 || node->fileVersion == 0;
-            name = asPath ? node->name : PracticeDisplayName(node->date, m_services->locale);
+            name = asPath ? std::u16string(node->name) : PracticeDisplayName(node->date, m_services->locale);
         }
     }
     return StrRetFromText(name, pName);
@@ -215,7 +215,7 @@ HRESULT CTalvoFolder::SetNameOf(HWND, LPCITEMIDLIST pidl, const char16_t* name, 
         if (node && node->isFolder) {
             for (const auto& child : node->children) {
                 if (child->isFile) {
-                    practices.push_back(child->name);
+                    practices.emplace_back(child->name);
                 }
             }
         }

@@ -47,8 +47,8 @@ protected:
 std::vector<std::u16string> pathsOf(const CatalogReader& reader)
 {
     std::vector<std::u16string> paths;
-    for (const CatalogRecord& record : reader.records()) {
-        paths.push_back(record.path);
+    for (const CatalogRecordView& record : reader.records()) {
+        paths.emplace_back(record.path);
     }
     return paths;
 }
@@ -171,7 +171,7 @@ TEST_F(CatalogReaderTest, MutatedCacheFilesAreReadSafelyByBothSides)
             continue;
         }
         page().increment();
-        const std::vector<CatalogRecord> before = reader->records();
+        const auto before = reader->records();
         if (!reader->refresh()) {
             EXPECT_EQ(before, reader->records());
         } else {

@@ -149,6 +149,12 @@ bool CatalogItemBlock::add(std::uint32_t kind, std::u16string_view name)
     return true;
 }
 
+void CatalogItemBlock::reserve(std::size_t count, std::size_t bytes)
+{
+    m_starts.reserve(count);
+    m_bytes.reserve(bytes);
+}
+
 LPCITEMIDLIST CatalogItemBlock::operator[](std::size_t index) const
 {
     return reinterpret_cast<LPCITEMIDLIST>(m_bytes.data() + m_starts[index]);

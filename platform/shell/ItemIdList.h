@@ -49,7 +49,11 @@ class CatalogItemBlock {
 public:
     /// Appends a list; false, adding nothing, for a name too long for an item.
     bool add(std::uint32_t kind, std::u16string_view name);
+    /// Makes room for `count` lists of `bytes` in all, so that adding them does not move the block.
+    void reserve(std::size_t count, std::size_t bytes);
     std::size_t size() const { return m_starts.size(); }
+    /// The bytes the lists take.
+    std::size_t bytes() const { return m_bytes.size(); }
     /// The list added `index`-th, valid until the next add().
     LPCITEMIDLIST operator[](std::size_t index) const;
 

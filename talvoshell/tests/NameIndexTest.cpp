@@ -16,11 +16,14 @@ namespace {
 // their last letter or case.
 TEST(NameIndexTest, FindsTheFirstNodeOfEachName)
 {
+    std::vector<std::u16string> names;
+    names.reserve(10000); // The nodes see these names, which must not move.
     std::vector<std::unique_ptr<TreeNode>> nodes;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 5000; ++i) {
             nodes.push_back(std::make_unique<TreeNode>());
-            nodes.back()->name = u"/c/Ann " + platform::com::utf8ToUtf16(std::to_string(i)) + (i % 2 ? u"a" : u"A");
+            names.push_back(u"/c/Ann " + platform::com::utf8ToUtf16(std::to_string(i)) + (i % 2 ? u"a" : u"A"));
+            nodes.back()->name = names.back();
         }
     }
     NameIndex index;
