@@ -1,5 +1,7 @@
 #pragma once
 
+#include "talvodesk/core/analysis/CellText.h"
+
 #include "interfaces/talvodata/IAiming.h"
 #include "interfaces/talvodata/IShot.h"
 #include "platform/com/ComPtr.h"
@@ -121,7 +123,7 @@ public:
 
     /// Owned by the view; null draws in the context's font.
     const platform::gfx::Font* font = nullptr;
-    std::u16string text;
+    CellText text;
     /// Shared, and null without one: few cells of a list show a picture, and a list has tens of thousands.
     std::shared_ptr<const platform::gfx::Picture> icon;
     COLORREF background = 0xEEEEEE;
