@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <utility>
 
 namespace talvodesk {
@@ -39,19 +38,36 @@ CellText& CellText::operator=(std::u16string_view text)
 
 void CellText::assign(std::u16string_view text)
 {
-    if (m_heap && text.data() >= data() && text.data() < end()) {
-        assign(std::u16string(text)); // Part of this text: copied out before it is released.
+    place(text.size(), [&text](char16_t* out) { std::copy(text.begin(), text.end(), out); });
+}
+
+void CellText::assign(std::size_t count, char16_t character)
+{
+    place(count, [&](char16_t* out) { std::fill_n(out, count, character); });
+}
+
+CellText& CellText::operator+=(char16_t character)
+{
+    const std::u16string_view before = view();
+    place(before.size() + 1, [&](char16_t* out) { *std::copy(before.begin(), before.end(), out) = character; });
+    return *this;
+}
+
+template <typename Fill> void CellText::place(std::size_t size, Fill fill)
+{
+    // Written before this text is released: what is written may be part of it.
+    if (size > kShort) {
+        auto* chars = new char16_t[size];
+        fill(chars);
+        clear();
+        setLongText({chars, static_cast<std::uint32_t>(size)});
         return;
     }
+    char16_t shorter[kShort];
+    fill(shorter);
     clear();
-    if (text.size() <= kShort) {
-        std::copy(text.begin(), text.end(), m_short);
-        m_shortSize = static_cast<std::uint8_t>(text.size());
-        return;
-    }
-    auto* chars = new char16_t[text.size()];
-    std::copy(text.begin(), text.end(), chars);
-    setLongText({chars, static_cast<std::uint32_t>(text.size())});
+    std::copy(shorter, shorter + size, m_short);
+    m_shortSize = static_cast<std::uint8_t>(size);
 }
 
 void CellText::setLongText(const Long& text)
@@ -59,19 +75,6 @@ void CellText::setLongText(const Long& text)
     std::memcpy(m_short, &text.chars, sizeof text.chars);
     std::memcpy(sizeBytes(), &text.size, sizeof text.size);
     m_heap = true;
-}
-
-void CellText::assign(std::size_t count, char16_t character)
-{
-    assign(std::u16string(count, character));
-}
-
-CellText& CellText::operator+=(char16_t character)
-{
-    std::u16string longer(view());
-    longer += character;
-    assign(longer);
-    return *this;
 }
 
 void CellText::clear()

@@ -55,6 +55,8 @@ private:
         return text;
     }
     void setLongText(const Long& text);
+    /// Makes this text `size` characters long, written by `fill`.
+    template <typename Fill> void place(std::size_t size, Fill fill);
     /// The size of a longer text follows its address.
     const unsigned char* sizeBytes() const
     {
