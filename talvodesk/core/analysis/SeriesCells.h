@@ -124,8 +124,9 @@ public:
     /// Owned by the view; null draws in the context's font.
     const platform::gfx::Font* font = nullptr;
     CellText text;
-    /// Shared, and null without one: few cells of a list show a picture, and a list has tens of thousands.
-    std::shared_ptr<const platform::gfx::Picture> icon;
+    /// Kept elsewhere for the process, and null without one: few cells of a list show a picture, and a list has
+    /// hundreds of thousands of cells.
+    const platform::gfx::Picture* icon = nullptr;
     COLORREF background = 0xEEEEEE;
     COLORREF textColor = 0x000000;
 };
