@@ -101,8 +101,9 @@ HRESULT CShot::breach(float& x, float& y)
         LONG coefficient = 0;
         RETURN_IF_FAILED(m_attributes->get_FCoefficient(&coefficient));
         if (!m_breachCache.filled || m_breachCache.coefficient != coefficient) {
+            // Released once read: the breach is kept, and a long practice has thousands of shots.
             ComPtr<IRange> range;
-            RETURN_IF_FAILED(Range(0, 0, range.put()));
+            RETURN_IF_FAILED(newRange(0, 0, range.put()));
             float breachX = 0;
             float breachY = 0;
             RETURN_IF_FAILED(range->Breaches2(0, coefficient, microphonePhase(), &breachX, &breachY));
@@ -228,19 +229,27 @@ HRESULT CShot::Range(float First, float Last, IRange** pVal)
     if (cacheSlot >= 0 && m_rangeCache[static_cast<std::size_t>(cacheSlot)]) {
         return m_rangeCache[static_cast<std::size_t>(cacheSlot)].copyTo(pVal);
     }
-    if (!m_attributes || !m_trace) {
-        return E_UNEXPECTED;
-    }
-    ComPtr<CRange> range = CRange::create(m_attributes);
-    range->attach(m_trace, m_traceIndex);
-    if ((First != 0.0f || Last != 0.0f) && !range->window(First, Last)) {
-        return E_FAIL;
-    }
+    ComPtr<IRange> range;
+    RETURN_IF_FAILED(newRange(First, Last, range.put()));
     VARIANT_BOOL readOnly = VARIANT_FALSE;
     if (cacheSlot >= 0 && SUCCEEDED(m_trace->get_ReadOnly(&readOnly)) && readOnly == VARIANT_TRUE) {
         m_rangeCache[static_cast<std::size_t>(cacheSlot)] = range;
     }
     *pVal = range.detach();
+    return S_OK;
+}
+
+HRESULT CShot::newRange(float first, float last, IRange** range)
+{
+    if (!m_attributes || !m_trace) {
+        return E_UNEXPECTED;
+    }
+    ComPtr<CRange> made = CRange::create(m_attributes);
+    made->attach(m_trace, m_traceIndex);
+    if ((first != 0.0f || last != 0.0f) && !made->window(first, last)) {
+        return E_FAIL;
+    }
+    *range = made.detach();
     return S_OK;
 }
 

@@ -68,6 +68,8 @@ private:
     bool hasRealBreach() const { return m_realBreachX != kNoRealBreach && m_realBreachY != kNoRealBreach; }
     double microphonePhase() const;
     HRESULT breach(float& x, float& y);
+    /// A range of the shot's trace, windowed unless both are 0, not kept.
+    HRESULT newRange(float first, float last, IRange** range);
     /// Asks the shot's event about its breach: E_POINTER for a null out-pointer, `missed` for a missed shot, E_FAIL
     /// when the attributes name no event or sub-target.
     template <typename T, typename Ask> HRESULT askEvent(T* pVal, std::type_identity_t<T> missed, Ask ask);

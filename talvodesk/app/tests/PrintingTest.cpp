@@ -192,7 +192,7 @@ TEST_F(PrintingTest, ThePrintCommandWritesEachReportThroughThePrintPath)
             auto* series = frame.findChild<CSeriesView*>(QStringLiteral("SeriesView"));
             ASSERT_NE(series, nullptr);
             for (const auto& serie : series->logic().group(1).series) {
-                serieTotals.push_back(utf8(serie->total.cells[ColumnResult].text));
+                serieTotals.push_back(utf8(std::u16string(serie->total.cells[ColumnResult].text)));
             }
             frame.runCommand(cmd::Print);
         });

@@ -45,15 +45,7 @@ ShotListColumns& ShotListColumnTable()
     return table;
 }
 
-void CCell::DrawIfVisible(DrawContext& context, const Rect* update) const
-{
-    if (!visible || rect.width() == 0 || rect.height() == 0 || (update && !update->intersects(rect))) {
-        return;
-    }
-    Draw(context, update);
-}
-
-Size CCell::MeasureWithMargins(DrawContext& context) const
+Size CTextCell::MeasureWithMargins(DrawContext& context) const
 {
     Size size = visible ? Measure(context) : Size{};
     size.cx += 2 * marginX;

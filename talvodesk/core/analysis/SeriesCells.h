@@ -1,5 +1,7 @@
 #pragma once
 
+#include "talvodesk/core/analysis/CellText.h"
+
 #include "interfaces/talvodata/IAiming.h"
 #include "interfaces/talvodata/IShot.h"
 #include "platform/com/ComPtr.h"
@@ -78,24 +80,24 @@ struct ShotListColumns {
 ShotListColumns& ShotListColumnTable();
 
 /// A drawable rectangle of the shot list, in content coordinates (the view moves the context's origin by its
-/// scroll position). Cells draw through any drawing context, so a printout can draw the same rows. Owner thread
+/// scroll position). Cells draw through any drawing context, so a printout can draw the same rows. `Cell` has
+/// Draw(context, update). Not virtual and packed: a long practice holds tens of thousands of cells. Owner thread
 /// only.
-class CCell {
+template <typename Cell> class CCell {
 public:
-    virtual ~CCell() = default;
-
     /// Nothing for a hidden or empty cell, or one outside `update` (when given).
-    void DrawIfVisible(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
-    /// What Measure gives (0 x 0 when hidden) plus both margins on each side.
-    platform::gfx::Size MeasureWithMargins(platform::gfx::DrawContext& context) const;
-
-    virtual void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const = 0;
-    virtual platform::gfx::Size Measure(platform::gfx::DrawContext& context) const = 0;
+    void DrawIfVisible(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const
+    {
+        if (visible && rect.width() != 0 && rect.height() != 0 && (!update || update->intersects(rect))) {
+            static_cast<const Cell&>(*this).Draw(context, update);
+        }
+    }
 
     platform::gfx::Rect rect;
+    /// Pixels, a few.
+    std::int8_t marginX = 3;
+    std::int8_t marginY = 1;
     bool visible = true;
-    LONG marginX = 3;
-    LONG marginY = 1;
     bool selected = false;
     bool red = false;
     bool grey = false;
@@ -103,25 +105,30 @@ public:
 
 /// A line of text anchored at the top of its content rectangle, drawn unclipped and unwrapped; or an icon fitted
 /// into the rectangle in place of the text.
-class CTextCell final : public CCell {
+class CTextCell final : public CCell<CTextCell> {
 public:
+    /// TA_ flags, first: they fill what the frame leaves of its last word.
+    std::uint16_t align = 0;
+
     platform::gfx::Rect GetContentRect() const;
+    /// What Measure gives (0 x 0 when hidden) plus both margins on each side.
+    platform::gfx::Size MeasureWithMargins(platform::gfx::DrawContext& context) const;
     /// With one decimal, "%3.1f".
     void SetTenths(float value);
     /// The seconds within the hour, "%02.1f": whole hours are dropped.
     void SetDuration(double days);
 
-    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const override;
-    platform::gfx::Size Measure(platform::gfx::DrawContext& context) const override;
+    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
+    platform::gfx::Size Measure(platform::gfx::DrawContext& context) const;
 
     /// Owned by the view; null draws in the context's font.
     const platform::gfx::Font* font = nullptr;
-    std::u16string text;
-    UINT align = 0;
+    CellText text;
+    /// Kept elsewhere for the process, and null without one: few cells of a list show a picture, and a list has
+    /// hundreds of thousands of cells.
+    const platform::gfx::Picture* icon = nullptr;
     COLORREF background = 0xEEEEEE;
     COLORREF textColor = 0x000000;
-    /// Shared, and null without one: few cells of a list show a picture, and a list has tens of thousands.
-    std::shared_ptr<const platform::gfx::Picture> icon;
 };
 
 /// The rectangle an icon of `bounds` is played into inside `space`: its aspect kept in whole thousandths, the
@@ -152,7 +159,7 @@ struct RowValues {
 };
 
 /// One line of the shot list: a cell per column, and the aiming and shot it shows.
-class CStatisticsRow final : public CCell {
+class CStatisticsRow final : public CCell<CStatisticsRow> {
 public:
     CStatisticsRow();
 
@@ -163,8 +170,7 @@ public:
     void Layout(platform::gfx::Point origin, LONG height, platform::gfx::DrawContext& context);
     void SetSelected(bool select);
 
-    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const override;
-    platform::gfx::Size Measure(platform::gfx::DrawContext&) const override { return {}; }
+    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
 
     std::array<CTextCell, kShotListColumns> cells;
     platform::com::ComPtr<IAiming> aiming;
@@ -194,10 +200,9 @@ struct SerieTarget {
 };
 
 /// One serie block: its target, a header row, ten shot rows and a total row.
-class CSerie final : public CCell {
+class CSerie final : public CCell<CSerie> {
 public:
-    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const override;
-    platform::gfx::Size Measure(platform::gfx::DrawContext&) const override { return {}; }
+    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
 
     platform::gfx::Rect targetRect;
     SerieTarget targetState;
@@ -209,10 +214,9 @@ public:
 };
 
 /// The sighting or the match shots: a title, the serie blocks and a total row.
-class CGroup final : public CCell {
+class CGroup final : public CCell<CGroup> {
 public:
-    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const override;
-    platform::gfx::Size Measure(platform::gfx::DrawContext&) const override { return {}; }
+    void Draw(platform::gfx::DrawContext& context, const platform::gfx::Rect* update) const;
     void DeleteSeries() { series.clear(); }
 
     CTextCell title;

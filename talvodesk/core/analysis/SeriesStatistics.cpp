@@ -218,7 +218,7 @@ void FormatShotRow(CStatisticsRow& row, int number, bool sighting, const platfor
         cell.font = font;
         cell.grey = sighting;
         cell.red = false;
-        cell.icon.reset();
+        cell.icon = nullptr;
         cell.marginX = 3;
         cell.marginY = 1;
     }
@@ -234,8 +234,7 @@ void FormatShotRow(CStatisticsRow& row, int number, bool sighting, const platfor
     CTextCell& result = row.cells[ColumnResult];
     if (biathlon) {
         result.text.clear();
-        result.icon = std::make_shared<const platform::gfx::Picture>(
-            CreateFiveTargetsPicture(values.areaIndex, values.nearestArea));
+        result.icon = &FiveTargetsIcon(values.areaIndex, values.nearestArea);
         result.marginX = 1;
         result.marginY = 1;
     } else {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <optional>
 
 namespace talvodesk {
 
@@ -86,6 +88,18 @@ platform::gfx::Picture CreateFiveTargetsPicture(long hitPosition, long position)
         recorder.ellipse(Rect{left, 2500 - kCircle / 2, left + kCircle, 2500 - kCircle / 2 + kCircle});
     }
     return recorder.finish(himetricFromPixels(Rect{0, 0, 15000, 5000}, recorder.resolution()));
+}
+
+const platform::gfx::Picture& FiveTargetsIcon(long hitPosition, long position)
+{
+    static std::array<std::optional<platform::gfx::Picture>, 12> made;
+    const long circle = position >= 1 && position <= 5 ? position : 0;
+    const bool hit = circle != 0 && hitPosition == position;
+    std::optional<platform::gfx::Picture>& icon = made[static_cast<std::size_t>(circle * 2 + (hit ? 1 : 0))];
+    if (!icon) {
+        icon.emplace(CreateFiveTargetsPicture(hit ? circle : 0, circle));
+    }
+    return *icon;
 }
 
 } // namespace talvodesk

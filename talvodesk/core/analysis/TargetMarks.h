@@ -18,5 +18,8 @@ bool AddGroupCross(ITarget* target, long hits, float meanX, float meanY);
 /// The five-target biathlon plate in a 15000 x 5000 logical space: its frame, and for `position` 1..5 that
 /// target's circle, white with a black outline when `hitPosition` equals it, else black with a white outline.
 platform::gfx::Picture CreateFiveTargetsPicture(long hitPosition, long position);
+/// The same picture, made once and kept for the process: it shows only which circle and whether it was hit, so a
+/// dozen serve every row of a list. Owner (user-interface) thread only.
+const platform::gfx::Picture& FiveTargetsIcon(long hitPosition, long position);
 
 } // namespace talvodesk

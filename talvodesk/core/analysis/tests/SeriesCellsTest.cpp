@@ -208,7 +208,7 @@ TEST_F(SeriesCellsTest, AMeasuredRowGivesEachCellTheHeightItMeasures)
         cell.visible = cases[column].visible;
         cell.marginY = cases[column].marginY;
         cell.text = column % 2 == 0 ? u"12.7" : u"Wg";
-        cell.icon = cases[column].icon ? icon : nullptr;
+        cell.icon = cases[column].icon ? icon.get() : nullptr;
     }
     row.Layout({5, 5}, 0, context);
     LONG tallest = 0;

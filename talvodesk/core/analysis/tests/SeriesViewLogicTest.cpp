@@ -90,7 +90,7 @@ public:
     std::optional<std::chrono::milliseconds> deadline;
 };
 
-std::string narrow(const std::u16string& text)
+std::string narrow(std::u16string_view text)
 {
     return {text.begin(), text.end()};
 }

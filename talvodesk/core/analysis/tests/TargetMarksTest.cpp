@@ -36,4 +36,27 @@ TEST(TargetMarksTest, FiveTargetsPictureDrawsTheFrameAndOneCircle)
     }
 }
 
+TEST(TargetMarksTest, FiveTargetsIconsAreSharedByWhatTheyShow)
+{
+    struct Case {
+        long hit;
+        long position;
+        long sameHit; // Of another pair showing the same.
+        long samePosition;
+    };
+    const Case cases[] = {{2, 2, 2, 2}, {2, 5, 3, 5}, {1, 0, 6, 6}, {0, 9, 9, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const platform::gfx::Picture& icon = FiveTargetsIcon(c.hit, c.position);
+        EXPECT_EQ(&icon, &FiveTargetsIcon(c.sameHit, c.samePosition));
+        const platform::gfx::Picture made = CreateFiveTargetsPicture(c.hit, c.position);
+        platform::gfx::testing::CallLog shown;
+        platform::gfx::testing::CallLog expected;
+        icon.play(shown, icon.bounds());
+        made.play(expected, made.bounds());
+        EXPECT_EQ(expected.calls, shown.calls);
+    }
+    EXPECT_NE(&FiveTargetsIcon(2, 2), &FiveTargetsIcon(1, 2));
+}
+
 } // namespace
