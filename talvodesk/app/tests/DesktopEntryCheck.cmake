@@ -1,7 +1,8 @@
 # Registers the program for a fresh user, as if installed under a folder whose name holds '%' and '\', and checks
 # the desktop entry it writes with desktop-file-validate; then asks xdg-mime what a practice is and what opens it.
-# Run as: cmake -DPROGRAM=<talvodesk> -DVALIDATE=<desktop-file-validate> -DXDG_MIME=<xdg-mime>
-#               -DSAMPLE=<a compound file> -DWORK=<scratch folder> -P this file
+# Run as: cmake -DPROGRAM=<talvodesk> -DLIBDIR=<the libraries' folder under the prefix>
+#               -DVALIDATE=<desktop-file-validate> -DXDG_MIME=<xdg-mime> -DSAMPLE=<a compound file>
+#               -DWORK=<scratch folder> -P this file
 if(NOT VALIDATE)
     message(FATAL_ERROR "desktop-file-validate was not found: install desktop-file-utils (scripts/deps.sh)")
 endif()
@@ -10,17 +11,20 @@ if(NOT XDG_MIME)
 endif()
 file(REMOVE_RECURSE "${WORK}")
 set(install "${WORK}/opt/100% talvo\\odd")
-# CMake's own file commands read '\\' as a separator: the folder and the link are made by the system's tools. A
-# hard link runs the same program from the odd folder, which is the path it registers.
-execute_process(COMMAND mkdir -p "${install}" COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ln "${PROGRAM}" "${install}/talvodesk" RESULT_VARIABLE linked)
+# CMake's own file commands read '\\' as a separator: the folders and links are made by the system's tools. A
+# hard link runs the same program from the odd folder, which is the path it registers; it finds its libraries
+# beside its folder, as installed.
+get_filename_component(libraries "${PROGRAM}/../../${LIBDIR}" ABSOLUTE)
+execute_process(COMMAND mkdir -p "${install}/bin" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ln -s "${libraries}" "${install}/${LIBDIR}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ln "${PROGRAM}" "${install}/bin/talvodesk" RESULT_VARIABLE linked)
 if(NOT linked EQUAL 0)
     message(FATAL_ERROR "cannot link the program into ${install}: ${linked}")
 endif()
 set(account HOME=${WORK} XDG_DATA_HOME=${WORK}/data XDG_CONFIG_HOME=${WORK}/config XDG_RUNTIME_DIR=${WORK}/run
             XDG_DATA_DIRS=/usr/local/share:/usr/share)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${account} QT_QPA_PLATFORM=offscreen "${install}/talvodesk" /Register
+    COMMAND ${CMAKE_COMMAND} -E env ${account} QT_QPA_PLATFORM=offscreen "${install}/bin/talvodesk" /Register
     RESULT_VARIABLE registered ERROR_VARIABLE notes)
 if(NOT registered EQUAL 0 OR NOT notes STREQUAL "")
     message(FATAL_ERROR "talvodesk /Register ended with ${registered}: ${notes}")
