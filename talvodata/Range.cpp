@@ -7,6 +7,13 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#if defined(__clang__)
+#define _Bool bool // This C library's header names C's boolean type, which Clang does not take in C++.
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #include <type_traits>
 
 namespace talvodata {
@@ -40,10 +47,13 @@ template <typename Points> bool followsCurve(const Points& points, std::int64_t 
 }
 
 // The loops over a window's samples below each run over a few hundred of them in a row. The compiler vectorises
-// them, and those that statistics and steadiness spend most of their time in get a clone for processors with AVX2,
-// four lanes at a time, chosen when the library loads. Every lane works exactly as a lone float or double would: no
-// clone fuses a multiply and an add (neither target has FMA, and this file is built with -ffp-contract=off). The
-// helpers that clones share are inlined into each, so that each is compiled for its target.
+// them, and those that statistics and steadiness spend most of their time in have a second build for processors with
+// AVX2, four lanes at a time. Every lane works exactly as a lone float or double would: no build fuses a multiply and
+// an add (neither target has FMA, and this file is built with -ffp-contract=off). The helpers that both builds share
+// are inlined into each, so that each is compiled for its target. Which build runs is what the C library found when
+// the process started: asking the processor again (cpuid, as compiler-made resolvers do at every load) traps to the
+// hypervisor on virtual machines and costs every program that loads this library a noticeable part of its start.
+const bool kAvx2 = CPU_FEATURE_ACTIVE(AVX2);
 
 template <typename Value>
 [[gnu::always_inline]] inline void hundredthsToMillimetres(const Value* values, std::int64_t count, double* millimetres)
@@ -53,10 +63,18 @@ template <typename Value>
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void toMillimetres(const std::int16_t* values, std::int64_t count,
-                                                             double* millimetres)
+[[gnu::target("avx2")]] void toMillimetresAvx2(const std::int16_t* values, std::int64_t count, double* millimetres)
 {
     hundredthsToMillimetres(values, count, millimetres);
+}
+
+void toMillimetres(const std::int16_t* values, std::int64_t count, double* millimetres)
+{
+    if (kAvx2) {
+        toMillimetresAvx2(values, count, millimetres);
+    } else {
+        hundredthsToMillimetres(values, count, millimetres);
+    }
 }
 
 void toMillimetres(const std::int32_t* values, std::int64_t count, double* millimetres)
@@ -66,8 +84,8 @@ void toMillimetres(const std::int32_t* values, std::int64_t count, double* milli
 
 /// The breaches `from`..`count` - 1 of one axis along the curve through each one's sample and the two before it
 /// (millimetres, `millimetres[-2]` on).
-[[gnu::target_clones("avx2", "default")]] void alongCurves(const double* millimetres, std::int64_t from,
-                                                           std::int64_t count, double k, float* breaches)
+[[gnu::always_inline]] inline void breachesAlongCurves(const double* millimetres, std::int64_t from, std::int64_t count,
+                                                       double k, float* breaches)
 {
     const double u = 2.0; // Phase 1: the sample itself.
     for (std::int64_t i = from; i < count; ++i) {
@@ -75,9 +93,24 @@ void toMillimetres(const std::int32_t* values, std::int64_t count, double* milli
     }
 }
 
+[[gnu::target("avx2")]] void alongCurvesAvx2(const double* millimetres, std::int64_t from, std::int64_t count, double k,
+                                             float* breaches)
+{
+    breachesAlongCurves(millimetres, from, count, k, breaches);
+}
+
+void alongCurves(const double* millimetres, std::int64_t from, std::int64_t count, double k, float* breaches)
+{
+    if (kAvx2) {
+        alongCurvesAvx2(millimetres, from, count, k, breaches);
+    } else {
+        breachesAlongCurves(millimetres, from, count, k, breaches);
+    }
+}
+
 /// How many of the breaches (millimetres) lie within the circle.
-[[gnu::target_clones("avx2", "default")]] std::int64_t countWithin(const SteadinessCircle& circle, const float* xs,
-                                                                   const float* ys, std::size_t count)
+[[gnu::always_inline]] inline std::int64_t countInCircle(const SteadinessCircle& circle, const float* xs,
+                                                         const float* ys, std::size_t count)
 {
     const float radiusSquared = circle.radius * circle.radius;
     std::int32_t counted = 0;
@@ -87,6 +120,17 @@ void toMillimetres(const std::int32_t* values, std::int64_t count, double* milli
         counted += dx * dx + dy * dy <= radiusSquared ? 1 : 0;
     }
     return counted;
+}
+
+[[gnu::target("avx2")]] std::int64_t countWithinAvx2(const SteadinessCircle& circle, const float* xs, const float* ys,
+                                                     std::size_t count)
+{
+    return countInCircle(circle, xs, ys, count);
+}
+
+std::int64_t countWithin(const SteadinessCircle& circle, const float* xs, const float* ys, std::size_t count)
+{
+    return kAvx2 ? countWithinAvx2(circle, xs, ys, count) : countInCircle(circle, xs, ys, count);
 }
 
 /// What the statistics sum over one axis of a run of samples (hundredths).
@@ -131,9 +175,14 @@ template <typename Value> [[gnu::always_inline]] inline AxisSums sumAxis(const V
     return sums;
 }
 
-[[gnu::target_clones("avx2", "default")]] AxisSums axisSums(const std::int16_t* values, std::int64_t count)
+[[gnu::target("avx2")]] AxisSums axisSumsAvx2(const std::int16_t* values, std::int64_t count)
 {
     return sumAxis(values, count);
+}
+
+AxisSums axisSums(const std::int16_t* values, std::int64_t count)
+{
+    return kAvx2 ? axisSumsAvx2(values, count) : sumAxis(values, count);
 }
 
 AxisSums axisSums(const std::int32_t* values, std::int64_t count)
@@ -173,10 +222,14 @@ template <typename X, typename Y> float pathLength(const X* xs, const Y* ys, std
     return sumSteps(xs, ys, count);
 }
 
-[[gnu::target_clones("avx2", "default")]] float pathLength(const std::int16_t* xs, const std::int16_t* ys,
-                                                           std::int64_t count)
+[[gnu::target("avx2")]] float pathLengthAvx2(const std::int16_t* xs, const std::int16_t* ys, std::int64_t count)
 {
     return sumSteps(xs, ys, count);
+}
+
+float pathLength(const std::int16_t* xs, const std::int16_t* ys, std::int64_t count)
+{
+    return kAvx2 ? pathLengthAvx2(xs, ys, count) : sumSteps(xs, ys, count);
 }
 
 } // namespace

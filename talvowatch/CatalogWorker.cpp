@@ -52,10 +52,12 @@ bool isRegularFile(const std::u16string& path)
     return ::stat(utf16ToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-/// A name the catalog lists: not hidden, and one that survives the trip through UTF-16 that records take.
+/// A name the catalog lists: not hidden, and one that survives the trip through UTF-16 that records take. ASCII
+/// always does, and most names are ASCII: they skip the two conversions.
 bool isListedName(const std::string& name)
 {
-    return !name.starts_with(".") && utf16ToUtf8(utf8ToUtf16(name)) == name;
+    const bool ascii = std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !name.starts_with(".") && (ascii || utf16ToUtf8(utf8ToUtf16(name)) == name);
 }
 
 /// `path` is `folder` or lies below it.

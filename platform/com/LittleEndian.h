@@ -1,8 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace platform::com {
 
@@ -11,6 +14,11 @@ namespace platform::com {
 template <std::unsigned_integral T> constexpr T loadLittleEndian(const std::uint8_t* bytes)
 {
     T value = 0;
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+        // One load: the compiler does not merge the bytes of the loop below, which walks of sector chains feel.
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
     for (std::size_t i = sizeof(T); i-- > 0;) {
         value = static_cast<T>(value << 8 | bytes[i]);
     }
