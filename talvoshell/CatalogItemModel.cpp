@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QStyle>
 
-#include <algorithm>
-
 namespace talvoshell {
 
 using namespace platform::shell;
@@ -35,6 +33,7 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
     // Each item with the keys of its order: the nodes are read once, in the order they lie in memory.
     std::vector<std::pair<CatalogOrderKey, std::size_t>> sorted;
     bool holdsPractices = false;
+    std::vector<std::size_t> rows;
     {
         auto guard = catalog.Lock();
         if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
@@ -49,13 +48,7 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
         }
         holdsPractices = !sorted.empty() && sorted.front().first.node->isFile;
         // Folders compare their names, which stay valid under the lock.
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return CompareCatalogKeys(a.first, b.first) < 0; });
-    }
-    std::vector<std::size_t> rows;
-    rows.reserve(sorted.size());
-    for (const auto& [key, item] : sorted) {
-        rows.push_back(item);
+        rows = CatalogOrder(sorted);
     }
     beginResetModel();
     m_items = std::move(items);

@@ -11,6 +11,12 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <utility>
+
 namespace talvoshell {
 
 using namespace platform::shell;
@@ -33,7 +39,70 @@ int compareIgnoringCase(std::u16string_view a, std::u16string_view b)
     return platform::text::foldCase(a).compare(platform::text::foldCase(b));
 }
 
+/// A date as an unsigned integer in the opposite order: newest smallest. Both zeros are one date.
+std::uint64_t newestFirstBits(double date)
+{
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    const auto bits = std::bit_cast<std::uint64_t>(date == 0.0 ? 0.0 : date);
+    return ~((bits & kSign) != 0 ? ~bits : bits | kSign);
+}
+
+struct RadixItem {
+    std::uint64_t key;
+    std::size_t place;
+};
+
+/// Stable, least significant byte first; a byte that every key shares costs no pass (dates share their high ones).
+void radixSort(std::vector<RadixItem>& items)
+{
+    std::vector<RadixItem> moved(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 256> starts{};
+        for (const RadixItem& item : items) {
+            ++starts[(item.key >> shift) & 0xff];
+        }
+        if (std::ranges::find(starts, items.size()) != starts.end()) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t& count : starts) {
+            start += std::exchange(count, start);
+        }
+        for (const RadixItem& item : items) {
+            moved[starts[(item.key >> shift) & 0xff]++] = item;
+        }
+        items.swap(moved);
+    }
+}
+
 } // namespace
+
+std::vector<std::size_t> CatalogOrder(const std::vector<std::pair<CatalogOrderKey, std::size_t>>& items)
+{
+    std::vector<std::size_t> places;
+    places.reserve(items.size());
+    const bool allDated = std::ranges::all_of(
+        items, [](const auto& item) { return item.first.node && !item.first.isFolder && item.first.hasVersion; });
+    if (allDated) {
+        std::vector<RadixItem> keyed;
+        keyed.reserve(items.size());
+        for (const auto& [key, place] : items) {
+            keyed.push_back({newestFirstBits(key.date), place});
+        }
+        radixSort(keyed);
+        for (const RadixItem& item : keyed) {
+            places.push_back(item.place);
+        }
+        return places;
+    }
+    auto sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return CompareCatalogKeys(a.first, b.first) < 0; });
+    for (const auto& [key, place] : sorted) {
+        places.push_back(place);
+    }
+    return places;
+}
 
 CatalogOrderKey::CatalogOrderKey(const TreeNode* of)
     : node(of), isFolder(of && of->isFolder), hasVersion(of && of->fileVersion != 0), date(of ? of->date : 0.0)

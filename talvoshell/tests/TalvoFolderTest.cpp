@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 
 namespace talvoshell {
@@ -237,6 +238,41 @@ TEST_F(TalvoFolderTest, ModelListsAFoldersItemsInItsOrderAndFilters)
     const auto notNewer = [](LPCITEMIDLIST item) { return ILItemName(item) != u"/c/newer"; };
     EXPECT_EQ((Listing{{u"/c/new"}, true}), listed({u"AR10", u"Ann"}, notNewer));
     EXPECT_EQ((Listing{{}, false}), listed({u"Nowhere"}, nullptr));
+}
+
+TEST(CatalogOrderTest, ListingsComeInTheComparisonsOrderWithTiesKeptInTreeOrder)
+{
+    // Dates of every sign and size, repeats and both zeros; then the same with a folder and a file without a
+    // version among them.
+    const double dates[] = {-1e300, -46000.5, -0.0, 0.0, 1e-300, 46000.25, 46000.25 + 1.0 / 86400, 2958465.99, 1e300};
+    std::mt19937 random(7);
+    for (const bool onlyPractices : {true, false}) {
+        std::vector<TreeNode> nodes(3000);
+        for (TreeNode& node : nodes) {
+            node.isFile = true;
+            node.fileVersion = 10;
+            node.name = u"x";
+            node.date = random() % 2 ? dates[random() % std::size(dates)]
+                                     : std::uniform_real_distribution<double>(-1e6, 1e6)(random);
+        }
+        if (!onlyPractices) {
+            nodes[17].isFolder = true;
+            nodes[17].isFile = false;
+            nodes[99].fileVersion = 0;
+        }
+        std::vector<std::pair<CatalogOrderKey, std::size_t>> items;
+        for (const TreeNode& node : nodes) {
+            items.emplace_back(CatalogOrderKey(&node), items.size());
+        }
+        auto expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return CompareCatalogKeys(a.first, b.first) < 0; });
+        std::vector<std::size_t> places;
+        for (const auto& item : expected) {
+            places.push_back(item.second);
+        }
+        EXPECT_EQ(places, CatalogOrder(items)) << (onlyPractices ? "practices" : "mixed");
+    }
 }
 
 } // namespace
