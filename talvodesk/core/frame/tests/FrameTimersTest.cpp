@@ -299,13 +299,16 @@ TEST(ServerLockMonitorTest, QuitsOneQuietTimeOutAfterTheLastUnlock)
         std::this_thread::sleep_for(10ms);
         EXPECT_EQ(quits, 0);
         monitor.unlock();
-        // Virtual time moves in steps until the monitor quits; it never quits before one quiet time-out.
+        // Virtual time moves in steps until the monitor quits; it never quits before one quiet time-out. Each step
+        // gives the monitor's thread ample real time to act first, so a busy machine cannot let time run ahead.
         auto quiet = 0ms;
-        for (int step = 0; step < 1000 && quits == 0; ++step) {
-            std::this_thread::sleep_for(1ms);
+        for (int step = 0; step < 100 && quits == 0; ++step) {
+            for (int waited = 0; waited < 100 && quits == 0; ++waited) {
+                std::this_thread::sleep_for(1ms);
+            }
             if (quits == 0) {
-                clock.advance(100ms);
-                quiet += 100ms;
+                clock.advance(500ms);
+                quiet += 500ms;
             }
         }
         EXPECT_EQ(quits, 1);
