@@ -302,8 +302,8 @@ HRESULT CTalvoDocument::Save()
     const platform::Status written = platform::fs::writeFileAtomically(path, *bytes, platform::fs::WriteMode::Replace);
     // A save that fails leaves the file as it found it, its read-only mark too.
     if (!written && wasReadOnly) {
-        // Logged; the save's failure stands.
-        (void)toHresult(platform::fs::setReadOnly(path, platform::fs::ReadOnly::Yes));
+        const platform::Status marked = platform::fs::setReadOnly(path, platform::fs::ReadOnly::Yes);
+        (void)toHresult(marked); // Logged; the save's own failure is what the caller hears.
     }
     return toHresult(written);
 }

@@ -150,9 +150,9 @@ ComPtr<IShot> AimingSession::addShot(VARIANT_BOOL missed, std::optional<double> 
     const HRESULT added =
         microphonePhase ? aiming->AddShot2(missed, *microphonePhase, shot.put()) : aiming->AddShot(missed, shot.put());
     if (FAILED(added) || !shot) {
-        // No sink hears of a shot the aiming refused, so the log is the only trace of it.
-        (void)platform::reportFailure(platform::Error{FAILED(added) ? added : E_UNEXPECTED,
-                                                      "the aiming refused shot " + std::to_string(m_shotCount)});
+        const platform::Error refused{FAILED(added) ? added : E_UNEXPECTED,
+                                      "the aiming refused shot " + std::to_string(m_shotCount)};
+        (void)platform::reportFailure(refused); // No sink hears of a refused shot: the log is its only trace.
         return nullptr;
     }
     const DATE now = m_host.clock().wallNow();

@@ -887,8 +887,7 @@ void CTalvoDeviceUSB::PutCalibrationMode()
     if (calibrating) {
         if (zoneTarget()) {
             for (const int lamp : {1, 2, 4, 5}) {
-                // A put has no answer; the next one sends it again.
-                (void)switchLamp(LampRow::Miss, lamp, LampState::On);
+                (void)switchLamp(LampRow::Miss, lamp, LampState::On); // A put has no answer; the next sends it again.
             }
         } else {
             (void)switchLamp(LampRow::Miss, 1, LampState::On); // A put has no answer; the next one sends it again.
@@ -1404,8 +1403,7 @@ void CTalvoDeviceUSB::Shot(const UsbSample* sample)
     if (isBiathlon()) {
         LONG area = 0;
         if (SUCCEEDED(shot->get_AreaIndex(&area)) && area >= 1) {
-            // The lamp only shows the hit; the shot stands.
-            (void)switchLamp(LampRow::Hit, static_cast<int>(area), LampState::On);
+            (void)switchLamp(LampRow::Hit, static_cast<int>(area), LampState::On); // Only shows the hit; it stands.
         } else {
             LONG last = 0;
             LONG x = 0;

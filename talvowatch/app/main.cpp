@@ -74,8 +74,8 @@ talvowatch::RunTray* trayProgram()
     void* entry = loaded ? ::dlsym(loaded, talvowatch::kRunTray) : nullptr;
     if (!entry) {
         const char* why = ::dlerror();
-        // Logged: the watcher goes on indexing without its tray.
-        (void)platform::reportFailure(platform::Error{E_FAIL, std::string("no tray: ") + (why ? why : "")});
+        const platform::Error noTray{E_FAIL, std::string("no tray: ") + (why ? why : "")};
+        (void)platform::reportFailure(noTray); // Logged: the watcher goes on indexing without its tray.
         return nullptr;
     }
     return reinterpret_cast<talvowatch::RunTray*>(entry);
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     }
     // Loading them takes a processor from the index, so they load once the first scan is done; a stop signal
     // meanwhile waits in the pipe for the tray.
-    (void)(*server)->awaitFirstScan(kTrayWaitLimit);
+    (void)(*server)->awaitFirstScan(kTrayWaitLimit); // Done or not, the tray loads; the index goes on behind it.
     talvowatch::RunTray* run = trayProgram();
     const int result = run ? run(argc, argv, tray, s_signalPipe[0], TrayRun::UntilQuit) : awaitStopSignal();
     server->reset(); // Stops the worker before the classes it may create go.
