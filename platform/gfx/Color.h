@@ -7,6 +7,12 @@ namespace platform::gfx {
 // Colours are COLORREFs, 0x00BBGGRR. A value whose high byte is 0x80 names a system colour by its index in the
 // low byte (the OLE_COLOR convention), and resolveColor turns it into an RGB value.
 
+inline constexpr COLORREF kBlack = 0x000000;
+inline constexpr COLORREF kWhite = 0xFFFFFF;
+inline constexpr COLORREF kRed = 0x0000FF;
+inline constexpr COLORREF kBlue = 0xFF0000;
+inline constexpr COLORREF kGrey = 0xC0C0C0; ///< The light grey of grids and frames.
+
 constexpr COLORREF rgb(BYTE red, BYTE green, BYTE blue)
 {
     return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) | (static_cast<COLORREF>(blue) << 16);

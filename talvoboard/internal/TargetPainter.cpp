@@ -16,6 +16,7 @@ using platform::com::Bstr;
 using platform::com::ComPtr;
 using platform::gfx::Brush;
 using platform::gfx::BrushStyle;
+using platform::gfx::kBlack;
 using platform::gfx::Pen;
 using platform::gfx::PenStyle;
 using platform::gfx::Point;
@@ -24,7 +25,6 @@ using platform::gfx::resolveColor;
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000;
 constexpr Brush kNoBrush{BrushStyle::Hollow, 0};
 /// Breaches are never drawn smaller than this.
 constexpr LONG kSmallestBreach = 6;

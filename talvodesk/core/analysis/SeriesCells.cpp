@@ -12,10 +12,10 @@
 namespace talvodesk {
 
 using namespace platform::gfx;
+using platform::gfx::kRed;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kDottedFrame = 0x808080;
 constexpr LONG kColumnGap = 3;
 

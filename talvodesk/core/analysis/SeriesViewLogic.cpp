@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/SeriesViewLogic.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/SeriesStatistics.h"
 #include "talvodesk/core/analysis/TargetMarks.h"
 #include "talvodesk/core/document/EventCodes.h"
@@ -26,8 +27,9 @@
 
 namespace talvodesk {
 
-using platform::com::ComPtr;
 using namespace platform::gfx;
+using platform::com::ComPtr;
+using platform::gfx::kWhite;
 
 namespace {
 
@@ -41,7 +43,6 @@ bool reaches(SeriesGroups groups, int group)
 constexpr int kSelectionTimer = 1;
 constexpr LONG kRowGap = 3;
 constexpr LONG kHitSlack = 2;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kTitleBackground = 0xFF0000;
 constexpr UINT kCentred = 6;
 

@@ -4,6 +4,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
+#include "platform/gfx/Color.h"
 #include "platform/gfx/Himetric.h"
 #include "platform/gfx/PictureRecorder.h"
 
@@ -15,13 +16,13 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlack;
+using platform::gfx::kWhite;
 
 namespace {
 
 constexpr OLE_COLOR kCrossColor = 0x20B7CC;
 constexpr COLORREF kFrameColor = 0xEEEEEE;
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr LONG kCircle = 1150;
 constexpr std::array<LONG, 5> kCircleOffsets{-5575, -3075, -575, 1925, 4425};
 

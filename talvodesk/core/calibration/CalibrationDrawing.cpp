@@ -1,5 +1,6 @@
 #include "talvodesk/core/calibration/CalibrationDrawing.h"
 
+#include "platform/gfx/Color.h"
 #include "platform/gfx/DrawContext.h"
 #include "platform/gfx/IPicture.h"
 #include "platform/gfx/TextFormat.h"
@@ -13,6 +14,11 @@ namespace talvodesk {
 using platform::gfx::Brush;
 using platform::gfx::BrushStyle;
 using platform::gfx::DrawContext;
+using platform::gfx::kBlack;
+using platform::gfx::kBlue;
+using platform::gfx::kGrey;
+using platform::gfx::kRed;
+using platform::gfx::kWhite;
 using platform::gfx::Pen;
 using platform::gfx::PenStyle;
 using platform::gfx::Point;
@@ -20,12 +26,7 @@ using platform::gfx::Rect;
 
 namespace {
 
-constexpr COLORREF kGrey = 0xC0C0C0;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kWorkingCircle = 0xC0FFC0;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kBlack = 0x000000;
 constexpr LONG kMarginParts = 25;
 constexpr LONG kMarkSize = 10;
 constexpr LONG kArrowOutside = 2;

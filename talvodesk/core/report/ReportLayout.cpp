@@ -1,5 +1,6 @@
 #include "talvodesk/core/report/ReportLayout.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/SeriesRules.h"
 #include "talvodesk/core/document/EventCodes.h"
 #include "talvodesk/core/options/TextFormat.h"
@@ -20,6 +21,7 @@
 namespace talvodesk {
 
 using platform::gfx::Font;
+using platform::gfx::kBlack;
 using platform::gfx::MulDiv;
 using platform::gfx::Point;
 using platform::gfx::Rect;
@@ -28,7 +30,6 @@ using platform::gfx::Size;
 namespace {
 
 constexpr COLORREF kHeaderGrey = 0x808080;
-constexpr COLORREF kBlack = 0x000000;
 constexpr LONG kTitleShare = 55; // Percent of the row left of the gap.
 
 Font fontOf(std::u16string_view face, LONG points, LONG dpiY, LONG weight)

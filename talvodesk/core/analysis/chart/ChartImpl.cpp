@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/ChartImpl.h"
 
+#include "platform/gfx/Color.h"
 #include "platform/gfx/DrawContext.h"
 #include "platform/gfx/MulDiv.h"
 #include "platform/gfx/TextFormat.h"
@@ -15,6 +16,7 @@ using platform::gfx::Brush;
 using platform::gfx::BrushStyle;
 using platform::gfx::DrawContext;
 using platform::gfx::Font;
+using platform::gfx::kBlack;
 using platform::gfx::MulDiv;
 using platform::gfx::Pen;
 using platform::gfx::PenStyle;
@@ -27,7 +29,6 @@ namespace {
 
 constexpr COLORREF kGridColor = 0xC0C0C0;
 constexpr COLORREF kTitleColor = 0x808080;
-constexpr COLORREF kBlack = 0x000000;
 constexpr LONG kVerticalEscapement = 900;
 // Far outside any device, yet safe to add to a coordinate.
 constexpr float kFarPixels = 1.0e7F;

@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/CoordinationGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/SeriesRules.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
@@ -21,13 +22,13 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlue;
+using platform::gfx::kGrey;
+using platform::gfx::kRed;
 
 namespace {
 
 constexpr std::int32_t kWidth = 15;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kGrey = 0xC0C0C0;
-constexpr COLORREF kRed = 0x0000FF;
 constexpr float kAfterShot = 0.3F;
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/DistanceGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/SeriesRules.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
@@ -22,12 +23,12 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlue;
+using platform::gfx::kRed;
 
 namespace {
 
 constexpr std::int32_t kWidth = 15;
-constexpr COLORREF kRed = 0x0000FF;
-constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kGreen = 0x00C000;
 constexpr float kAfterShot = 0.3F;
 

@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/ProbabilityGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
 #include "talvodesk/core/document/Dispersion.h"
@@ -23,11 +24,11 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlue;
+using platform::gfx::kRed;
 
 namespace {
 
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kRed = 0x0000FF;
 constexpr long kSteps = 42;
 
 void setFrame(CChartImpl& chart, double yMin, double yMax)

@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/SpeedGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
 #include "talvodesk/core/document/ShotFacts.h"
@@ -19,11 +20,11 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlue;
+using platform::gfx::kRed;
 
 namespace {
 
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kRed = 0x0000FF;
 constexpr float kAfterShot = 0.3F;
 constexpr float kTopStep = 20;
 

@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/TimeIntervalsGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
 #include "talvodesk/core/document/EventCodes.h"
@@ -25,12 +26,12 @@ namespace talvodesk {
 
 using platform::com::ComPtr;
 using platform::com::isSameObject;
+using platform::gfx::kGrey;
+using platform::gfx::kRed;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
-constexpr COLORREF kGrey = 0xC0C0C0;
 constexpr std::int32_t kBarWidth = 25;
 constexpr std::int32_t kStageWidth = 15;
 /// The best result as a float, the top of the result axis.

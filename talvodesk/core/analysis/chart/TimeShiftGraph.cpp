@@ -1,5 +1,6 @@
 #include "talvodesk/core/analysis/chart/TimeShiftGraph.h"
 
+#include "platform/gfx/Color.h"
 #include "talvodesk/core/analysis/chart/ChartStrings.h"
 #include "talvodesk/core/analysis/chart/GraphParts.h"
 #include "talvodesk/core/document/EventCodes.h"
@@ -20,12 +21,12 @@
 namespace talvodesk {
 
 using platform::com::ComPtr;
+using platform::gfx::kBlue;
+using platform::gfx::kRed;
 
 namespace {
 
 constexpr std::int32_t kWidth = 15;
-constexpr COLORREF kBlue = 0xFF0000;
-constexpr COLORREF kRed = 0x0000FF;
 constexpr float kAfterShot = 0.3F;
 /// The most a shot can add to a total, for the bottom of the axis.
 constexpr float kShotCeiling = 11;
