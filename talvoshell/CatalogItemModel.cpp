@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <utility>
+
 namespace talvoshell {
 
 using namespace platform::shell;
@@ -31,24 +33,24 @@ void CatalogItemModel::Fill(const std::function<bool(LPCITEMIDLIST)>& include)
     catalog.Refresh();
     CatalogItemBlock items;
     // Each item with the keys of its order: the nodes are read once, in the order they lie in memory.
-    std::vector<std::pair<CatalogOrderKey, std::size_t>> sorted;
+    std::vector<std::pair<CatalogOrderKey, std::size_t>> keyed;
     bool holdsPractices = false;
     std::vector<std::size_t> rows;
     {
         auto guard = catalog.Lock();
         if (const TreeList* children = catalog.FindChildren(m_folder->FolderIdList())) {
-            sorted.reserve(children->size());
+            keyed.reserve(children->size());
             // A folder listed again mostly holds what it held: its items then fit the last listing's room.
             items.reserve(children->size(), m_items.bytes());
             for (const TreeNode* child : *children) {
                 if (items.add(1, child->name) && (!include || include(items[items.size() - 1]))) {
-                    sorted.emplace_back(CatalogOrderKey(child), items.size() - 1);
+                    keyed.emplace_back(CatalogOrderKey(child), items.size() - 1);
                 }
             }
         }
-        holdsPractices = !sorted.empty() && sorted.front().first.node->isFile;
+        holdsPractices = !keyed.empty() && keyed.front().first.node->isFile;
         // Folders compare their names, which stay valid under the lock.
-        rows = CatalogOrder(sorted);
+        rows = CatalogOrder(std::move(keyed));
     }
     beginResetModel();
     m_items = std::move(items);

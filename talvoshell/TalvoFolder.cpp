@@ -77,7 +77,7 @@ void radixSort(std::vector<RadixItem>& items)
 
 } // namespace
 
-std::vector<std::size_t> CatalogOrder(const std::vector<std::pair<CatalogOrderKey, std::size_t>>& items)
+std::vector<std::size_t> CatalogOrder(std::vector<std::pair<CatalogOrderKey, std::size_t>> items)
 {
     std::vector<std::size_t> places;
     places.reserve(items.size());
@@ -95,10 +95,9 @@ std::vector<std::size_t> CatalogOrder(const std::vector<std::pair<CatalogOrderKe
         }
         return places;
     }
-    auto sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(),
+    std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return CompareCatalogKeys(a.first, b.first) < 0; });
-    for (const auto& [key, place] : sorted) {
+    for (const auto& [key, place] : items) {
         places.push_back(place);
     }
     return places;

@@ -83,7 +83,7 @@ inline int CompareCatalogKeys(const CatalogOrderKey& first, const CatalogOrderKe
 /// The places (second of each pair) of a listing's items in the folder's order. Practices that all have a file
 /// version are put newest first by a stable radix sort of their dates, linear in the listing; anything else sorts
 /// by comparison.
-std::vector<std::size_t> CatalogOrder(const std::vector<std::pair<CatalogOrderKey, std::size_t>>& items);
+std::vector<std::size_t> CatalogOrder(std::vector<std::pair<CatalogOrderKey, std::size_t>> items);
 
 /// "Date Time" as the locale writes a short date and a short time (so a 12-hour clock keeps its AM/PM).
 std::u16string PracticeDisplayName(double date, const QLocale& locale);
