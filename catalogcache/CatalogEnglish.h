@@ -25,6 +25,15 @@ inline constexpr std::uint32_t kUnableToInitText = 37121;
 inline constexpr std::uint32_t kUnableToOpenMappingText = 37122;
 inline constexpr std::uint32_t kFolderFullText = 37123;
 inline constexpr std::uint32_t kCannotKeepText = 37124;
+/// The reader's failures, each the designed text of the step that failed, and the causes told on the line after it.
+inline constexpr std::uint32_t kUnableToOpenPageText = 37125;
+inline constexpr std::uint32_t kUnableToMapPageText = 37126;
+inline constexpr std::uint32_t kUnableToMapViewText = 37127;
+inline constexpr std::uint32_t kInvalidCacheText = 37128;
+inline constexpr std::uint32_t kFolderFullToReadText = 37129;
+inline constexpr std::uint32_t kCacheEmptyText = 37130;
+inline constexpr std::uint32_t kCacheDamagedText = 37131;
+inline constexpr std::uint32_t kCannotReadText = 37132;
 
 /// Their English texts in the language-file form; the main program's English table holds them too, so that one
 /// language file serves every program.
@@ -49,6 +58,14 @@ inline constexpr std::string_view kCatalogEnglish = "37100\tOpen catalog\n"
                                                     "37121\tUnable to init catalog\n"
                                                     "37122\tUnable to open file mapping\n"
                                                     "37123\tThe folder %s is full: the catalog cannot be kept\n"
-                                                    "37124\tThe catalog cannot be kept: %s\n";
+                                                    "37124\tThe catalog cannot be kept: %s\n"
+                                                    "37125\tUnable to open file mapping: 2\n"
+                                                    "37126\tUnable to map view of file: 2\n"
+                                                    "37127\tUnable to map view of file\n"
+                                                    "37128\tInvalid cache version or corrupted\n"
+                                                    "37129\tThe folder %s is full: the catalog cannot be read\n"
+                                                    "37130\tThe catalog cache %s is empty\n"
+                                                    "37131\tThe catalog cache %s is damaged\n"
+                                                    "37132\tThe catalog cannot be read: %s\n";
 
 } // namespace catalogcache

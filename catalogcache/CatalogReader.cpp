@@ -1,5 +1,8 @@
 #include "catalogcache/CatalogReader.h"
 
+#include "catalogcache/CatalogEnglish.h"
+
+#include "platform/com/Bstr.h"
 #include "platform/kernel/FileLock.h"
 #include "platform/kernel/SwmrgGuard.h"
 
@@ -51,25 +54,21 @@ private:
     std::span<const std::uint8_t> m_bytes;
 };
 
-/// The designed text of a failure, and on a line of its own its cause where one is known.
-Error failure(HRESULT code, const char* text, const std::string& cause = {})
-{
-    return Error{code, cause.empty() ? std::string(text) : text + ("\n" + cause)};
-}
-
 } // namespace
 
-platform::Result<std::unique_ptr<CatalogReader>> CatalogReader::create(CatalogLocation location)
+platform::Result<std::unique_ptr<CatalogReader>> CatalogReader::create(CatalogLocation location, CatalogTexts texts)
 {
     auto guard = platform::kernel::SwmrgGuard::CreateGuard(location.runtimeFolder, kGuardName);
     if (!guard) {
         return guard.error();
     }
-    return std::unique_ptr<CatalogReader>(new CatalogReader(std::move(location), std::move(guard).value()));
+    return std::unique_ptr<CatalogReader>(
+        new CatalogReader(std::move(location), std::move(texts), std::move(guard).value()));
 }
 
-CatalogReader::CatalogReader(CatalogLocation location, std::unique_ptr<platform::kernel::SwmrgGuard> guard)
-    : m_location(std::move(location)), m_guard(std::move(guard))
+CatalogReader::CatalogReader(CatalogLocation location, CatalogTexts texts,
+                             std::unique_ptr<platform::kernel::SwmrgGuard> guard)
+    : m_location(std::move(location)), m_texts(std::move(texts)), m_guard(std::move(guard))
 {
 }
 
@@ -105,21 +104,24 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
         if (!page) {
             const HRESULT code = page.error().code;
             if (code == STG_E_FILENOTFOUND || code == STG_E_ACCESSDENIED) {
-                return failure(code, "Unable to open file mapping: 2");
+                return failure(code, kUnableToOpenPageText);
             }
-            return failure(code, "Unable to map view of file: 2", page.error().detail);
+            if (code == STG_E_MEDIUMFULL) {
+                return failure(code, kUnableToMapPageText, kFolderFullToReadText, m_location.runtimeFolder.string());
+            }
+            return failure(code, kUnableToMapPageText, kCannotReadText, page.error().detail);
         }
         m_page.emplace(std::move(page).value());
     }
     const MappedCache cache(m_location.cacheFile);
     if (!cache.isOpen()) {
-        return failure(STG_E_FILENOTFOUND, "Unable to open file mapping");
+        return failure(STG_E_FILENOTFOUND, kUnableToOpenMappingText);
     }
     if (cache.bytes().empty()) {
-        return failure(E_OUTOFMEMORY, "Unable to map view of file", m_location.cacheFile.string() + " is empty");
+        return failure(E_OUTOFMEMORY, kUnableToMapViewText, kCacheEmptyText, m_location.cacheFile.string());
     }
     if (cache.bytes().size() < kHeaderSize || !isSoundHeader(readHeader(cache.bytes()))) {
-        return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");
+        return failure(STG_E_DOCFILECORRUPT, kInvalidCacheText, kCacheDamagedText, m_location.cacheFile.string());
     }
     const std::uint32_t generation = m_page->generation();
     const std::uint64_t startStamp = m_page->startStamp();
@@ -138,7 +140,7 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
         }
     });
     if (!walked) {
-        return failure(STG_E_DOCFILECORRUPT, "Invalid cache version or corrupted");
+        return failure(STG_E_DOCFILECORRUPT, kInvalidCacheText, kCacheDamagedText, m_location.cacheFile.string());
     }
     m_records = std::move(records);
     m_text = std::move(text);
@@ -146,6 +148,17 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
     m_startStamp = startStamp;
     m_built = true;
     return Refresh::Rebuilt;
+}
+
+/// The designed text of the step that failed, and on a line of its own its cause where one is known: a text whose
+/// "%s" takes `subject`.
+Error CatalogReader::failure(HRESULT code, std::uint32_t text, std::uint32_t cause, const std::string& subject) const
+{
+    std::u16string told = m_texts.text(text);
+    if (cause != 0) {
+        told += u'\n' + m_texts.format(cause, {platform::com::utf8ToUtf16(subject)});
+    }
+    return Error{code, platform::com::utf16ToUtf8(told)};
 }
 
 } // namespace catalogcache

@@ -2,6 +2,7 @@
 
 #include "catalogcache/CatalogLocation.h"
 #include "catalogcache/CatalogRecord.h"
+#include "catalogcache/CatalogTexts.h"
 #include "catalogcache/GenerationPage.h"
 
 #include "platform/com/Result.h"
@@ -24,8 +25,9 @@ class CatalogReader {
 public:
     enum class Refresh { Unchanged, Rebuilt };
 
-    /// Creates or opens the guard. Errors: those of the guard's lock file.
-    static platform::Result<std::unique_ptr<CatalogReader>> create(CatalogLocation location);
+    /// Creates or opens the guard; failures are told in the language of `texts`. Errors: those of the guard's lock
+    /// file.
+    static platform::Result<std::unique_ptr<CatalogReader>> create(CatalogLocation location, CatalogTexts texts = {});
     ~CatalogReader();
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
@@ -34,7 +36,8 @@ public:
     /// meanwhile). On failure the records stay as they were and the error's detail is the text to show:
     /// "Unable to open file mapping: 2" or "Unable to map view of file: 2" for the generation page, "Unable to
     /// open file mapping" or "Unable to map view of file" for the cache, and "Invalid cache version or corrupted"
-    /// for a damaged header or record; a page or cache that cannot be mapped has its cause on a second line.
+    /// for a damaged header or record; a page that cannot be mapped and an empty or damaged cache have their cause
+    /// on a second line (the full folder, the cache file named).
     platform::Result<Refresh> refresh();
 
     /// Whether a watcher runs with its cache open: its ready flag is set and it holds its instance lock (a watcher
@@ -47,10 +50,13 @@ public:
     std::uint32_t generation() const { return m_generation; }
 
 private:
-    CatalogReader(CatalogLocation location, std::unique_ptr<platform::kernel::SwmrgGuard> guard);
+    CatalogReader(CatalogLocation location, CatalogTexts texts, std::unique_ptr<platform::kernel::SwmrgGuard> guard);
     platform::Result<Refresh> refreshLocked();
+    platform::Error failure(HRESULT code, std::uint32_t text, std::uint32_t cause = 0,
+                            const std::string& subject = {}) const;
 
     CatalogLocation m_location;
+    CatalogTexts m_texts;
     std::unique_ptr<platform::kernel::SwmrgGuard> m_guard;
     std::optional<GenerationPage> m_page; // Kept once opened.
     bool m_built = false;

@@ -97,7 +97,7 @@ HRESULT CAimingAttr::get_EnterTime(DATE* pVal)
 
 HRESULT CAimingAttr::put_EnterTime(DATE newVal)
 {
-    return putProperty(m_enterTime, newVal, Notify::OnChange, markDirty());
+    return putStoredNumber(m_enterTime, newVal, /*valid=*/true, Notify::OnChange, markDirty());
 }
 
 HRESULT CAimingAttr::get_StartTime(DATE* pVal)
@@ -107,7 +107,7 @@ HRESULT CAimingAttr::get_StartTime(DATE* pVal)
 
 HRESULT CAimingAttr::put_StartTime(DATE newVal)
 {
-    return putProperty(m_startTime, newVal, Notify::OnChange, markDirty());
+    return putStoredNumber(m_startTime, newVal, /*valid=*/true, Notify::OnChange, markDirty());
 }
 
 HRESULT CAimingAttr::get_UseRealBreaches(VARIANT_BOOL* pVal)

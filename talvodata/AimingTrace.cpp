@@ -239,7 +239,10 @@ HRESULT CAimingTrace::_Add(LONG x, LONG y)
         m_capacity = capacity;
         m_offset = 0;
     }
-    const auto window = static_cast<std::int32_t>(m_maxTimeBeforeShot * static_cast<float>(rate));
+    // A window of any length may be asked for; one beyond the indexes never slides.
+    const float span = m_maxTimeBeforeShot * static_cast<float>(rate);
+    const auto window =
+        span < 2147483648.0f ? static_cast<std::int32_t>(span) : std::numeric_limits<std::int32_t>::max();
     // At or past the window: a lowered window keeps sliding instead of growing without end.
     if (m_wrapEnabled && m_count >= window) {
         ++m_first;

@@ -156,7 +156,7 @@ HRESULT CEventParams::get_Caliber(float* pVal)
 
 HRESULT CEventParams::put_Caliber(float newVal)
 {
-    return putChecked(m_caliber, newVal, isCaliber(newVal));
+    return putStoredNumber(m_caliber, newVal, isCaliber(newVal));
 }
 
 HRESULT CEventParams::get_Distance(float* pVal)
@@ -166,7 +166,7 @@ HRESULT CEventParams::get_Distance(float* pVal)
 
 HRESULT CEventParams::put_Distance(float newVal)
 {
-    return putChecked(m_distance, newVal, isDistance(newVal));
+    return putStoredNumber(m_distance, newVal, isDistance(newVal));
 }
 
 HRESULT CEventParams::get_MinShotsPerAiming(LONG* pVal)
@@ -230,7 +230,7 @@ HRESULT CEventParams::get_DisplayCaliber(float* pVal)
 
 HRESULT CEventParams::put_DisplayCaliber(float newVal)
 {
-    return putChecked(m_displayCaliber, newVal, isCaliber(newVal));
+    return putStoredNumber(m_displayCaliber, newVal, isCaliber(newVal));
 }
 
 HRESULT CEventParams::get_TargetCount(LONG* pVal)

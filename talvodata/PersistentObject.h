@@ -7,7 +7,9 @@
 #include "platform/com/Persist.h"
 #include "platform/com/StreamForms.h"
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 namespace talvodata {
 
@@ -95,6 +97,18 @@ protected:
     auto markDirty()
     {
         return [this] { setDirty(); };
+    }
+
+    /// A put of a floating number the record stores: E_INVALIDARG, the field kept, for a value no record holds or
+    /// unless `valid`; so a value refused here is never one that makes a later save fail.
+    template <std::floating_point T, typename Tell>
+    HRESULT putStoredNumber(T& field, std::type_identity_t<T> value, bool valid, platform::com::Notify when, Tell tell)
+    {
+        return this->putChecked(field, value, valid && platform::com::isStorableNumber(value), when, tell);
+    }
+    template <std::floating_point T> HRESULT putStoredNumber(T& field, std::type_identity_t<T> value, bool valid = true)
+    {
+        return putStoredNumber(field, value, valid, platform::com::Notify::Never, [] {});
     }
 
 private:

@@ -190,7 +190,7 @@ HRESULT CShot::get_ShotTime(DATE* pVal)
 
 HRESULT CShot::put_ShotTime(DATE newVal)
 {
-    return putProperty(m_shotTime, newVal, Notify::OnChange, markDirty());
+    return putStoredNumber(m_shotTime, newVal, /*valid=*/true, Notify::OnChange, markDirty());
 }
 
 HRESULT CShot::get_Missed(VARIANT_BOOL* pVal)

@@ -70,7 +70,7 @@ HRESULT CTargetElement::get_Result(float* pVal)
 
 HRESULT CTargetElement::put_Result(float newVal)
 {
-    return putProperty(m_result, newVal);
+    return putStoredNumber(m_result, newVal);
 }
 
 HRESULT CTargetElement::get_Left(float* pVal)
@@ -80,7 +80,7 @@ HRESULT CTargetElement::get_Left(float* pVal)
 
 HRESULT CTargetElement::put_Left(float newVal)
 {
-    return putProperty(m_left, newVal);
+    return putStoredNumber(m_left, newVal);
 }
 
 HRESULT CTargetElement::get_Top(float* pVal)
@@ -90,7 +90,7 @@ HRESULT CTargetElement::get_Top(float* pVal)
 
 HRESULT CTargetElement::put_Top(float newVal)
 {
-    return putProperty(m_top, newVal);
+    return putStoredNumber(m_top, newVal);
 }
 
 HRESULT CTargetElement::get_Width(float* pVal)
@@ -100,7 +100,7 @@ HRESULT CTargetElement::get_Width(float* pVal)
 
 HRESULT CTargetElement::put_Width(float newVal)
 {
-    return putProperty(m_width, newVal);
+    return putStoredNumber(m_width, newVal);
 }
 
 HRESULT CTargetElement::get_Height(float* pVal)
@@ -110,7 +110,7 @@ HRESULT CTargetElement::get_Height(float* pVal)
 
 HRESULT CTargetElement::put_Height(float newVal)
 {
-    return putProperty(m_height, newVal);
+    return putStoredNumber(m_height, newVal);
 }
 
 HRESULT CTargetElement::get_Type(enumTargetElementType* pVal)
@@ -136,6 +136,9 @@ HRESULT CTargetElement::put_Clip(VARIANT_BOOL newVal)
 HRESULT CTargetElement::AddPoint(float x, float y)
 {
     auto guard = lock();
+    if (!platform::com::isStorableNumber(x) || !platform::com::isStorableNumber(y)) {
+        return E_INVALIDARG;
+    }
     m_points.push_back({x, y});
     return S_OK;
 }
@@ -176,7 +179,7 @@ HRESULT CTargetElement::get_BorderWidth(float* pVal)
 
 HRESULT CTargetElement::put_BorderWidth(float newVal)
 {
-    return putProperty(m_borderWidth, newVal);
+    return putStoredNumber(m_borderWidth, newVal);
 }
 
 HRESULT CTargetElement::get_Fill(VARIANT_BOOL* pVal)

@@ -47,7 +47,7 @@ HRESULT CTargetParams::get_FormWidth(float* pVal)
 
 HRESULT CTargetParams::put_FormWidth(float newVal)
 {
-    return putProperty(m_formWidth, newVal);
+    return putStoredNumber(m_formWidth, newVal);
 }
 
 HRESULT CTargetParams::get_FormHeight(float* pVal)
@@ -57,7 +57,7 @@ HRESULT CTargetParams::get_FormHeight(float* pVal)
 
 HRESULT CTargetParams::put_FormHeight(float newVal)
 {
-    return putProperty(m_formHeight, newVal);
+    return putStoredNumber(m_formHeight, newVal);
 }
 
 HRESULT CTargetParams::get_InnerTen(float* pVal)
@@ -67,7 +67,7 @@ HRESULT CTargetParams::get_InnerTen(float* pVal)
 
 HRESULT CTargetParams::put_InnerTen(float newVal)
 {
-    return putProperty(m_innerTen, newVal);
+    return putStoredNumber(m_innerTen, newVal);
 }
 
 HRESULT CTargetParams::get_RingThickness(float* pVal)
@@ -77,7 +77,7 @@ HRESULT CTargetParams::get_RingThickness(float* pVal)
 
 HRESULT CTargetParams::put_RingThickness(float newVal)
 {
-    return putProperty(m_ringThickness, newVal);
+    return putStoredNumber(m_ringThickness, newVal);
 }
 
 HRESULT CTargetParams::get_Black(float* pVal)
@@ -87,7 +87,7 @@ HRESULT CTargetParams::get_Black(float* pVal)
 
 HRESULT CTargetParams::put_Black(float newVal)
 {
-    return putProperty(m_black, newVal);
+    return putStoredNumber(m_black, newVal);
 }
 
 HRESULT CTargetParams::get_TextHeight(float* pVal)
@@ -97,7 +97,7 @@ HRESULT CTargetParams::get_TextHeight(float* pVal)
 
 HRESULT CTargetParams::put_TextHeight(float newVal)
 {
-    return putChecked(m_textHeight, newVal, !(newVal < 0.0F));
+    return putStoredNumber(m_textHeight, newVal, !(newVal < 0.0F));
 }
 
 HRESULT CTargetParams::get_LastNumberedRing(LONG* pVal)
@@ -167,7 +167,7 @@ HRESULT CTargetParams::get_TraceThickness(float* pVal)
 
 HRESULT CTargetParams::put_TraceThickness(float newVal)
 {
-    return putChecked(m_traceThickness, newVal, !(newVal < 0.0F));
+    return putStoredNumber(m_traceThickness, newVal, !(newVal < 0.0F));
 }
 
 HRESULT CTargetParams::get_InnerRingColor(OLE_COLOR* pVal)
@@ -216,7 +216,7 @@ HRESULT CTargetParams::get_Ring(LONG Score, float* pVal)
 HRESULT CTargetParams::put_Ring(LONG Score, float newVal)
 {
     auto guard = lock();
-    if (!validRing(Score)) {
+    if (!validRing(Score) || !platform::com::isStorableNumber(newVal)) {
         return E_INVALIDARG;
     }
     m_rings[Score - 1] = newVal;

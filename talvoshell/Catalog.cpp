@@ -83,7 +83,7 @@ void CCatalog::Refresh()
     } else {
         auto guard = Lock();
         if (!m_reader) {
-            auto reader = CatalogReader::create(m_location);
+            auto reader = CatalogReader::create(m_location, m_texts);
             if (reader) {
                 m_reader = std::move(reader).value();
             } else {

@@ -2,13 +2,16 @@
 
 #include "catalogcache/CatalogCache.h"
 #include "catalogcache/tests/support/CacheFolder.h"
+
 #include "catalogcache/tests/support/Records.h"
+#include "platform/fs/tests/support/FullFolder.h"
 
 #include "platform/kernel/SwmrgGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -116,10 +119,12 @@ TEST_F(CatalogReaderTest, FailuresAreReportedAndKeepTheRecords)
     writeHeader(compacting, marked);
     const Case cases[] = {
         {"no cache file", std::nullopt, "Unable to open file mapping"},
-        {"empty cache file", std::vector<std::uint8_t>{}, "Unable to map view of file\n{cache} is empty"},
-        {"wrong version", wrongVersion, "Invalid cache version or corrupted"},
-        {"bad record", badRecord, "Invalid cache version or corrupted"},
-        {"compaction under way", compacting, "Invalid cache version or corrupted"},
+        {"empty cache file", std::vector<std::uint8_t>{},
+         "Unable to map view of file\nThe catalog cache {cache} is empty"},
+        {"wrong version", wrongVersion, "Invalid cache version or corrupted\nThe catalog cache {cache} is damaged"},
+        {"bad record", badRecord, "Invalid cache version or corrupted\nThe catalog cache {cache} is damaged"},
+        {"compaction under way", compacting,
+         "Invalid cache version or corrupted\nThe catalog cache {cache} is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +147,27 @@ TEST_F(CatalogReaderTest, FailuresAreReportedAndKeepTheRecords)
         EXPECT_EQ(message, refreshed.error().detail);
         EXPECT_EQ((std::vector<std::u16string>{u"/c/a", u"/c/b"}), pathsOf(*reader));
     }
+}
+
+TEST_F(CatalogReaderTest, APageWithNoRoomNamesTheFullFolderInTheReadersLanguage)
+{
+    platform::fs::testing::FullFolder full;
+    if (!full.skipReason().empty()) {
+        GTEST_SKIP() << full.skipReason();
+    }
+    // A page an older watcher sized but never backed: on a full folder the reader cannot back it either.
+    const CatalogLocation where{location().cacheFile, full.path()};
+    const int fd = ::open(where.generationPage().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::ftruncate(fd, 4096));
+    ::close(fd);
+    const CatalogTexts texts(platform::lang::LanguageTable::parse("37126\tX map: 2\n37129\tX %s full").value());
+    const auto reader = CatalogReader::create(where, texts);
+    ASSERT_TRUE(reader.hasValue());
+    const auto refreshed = (*reader)->refresh();
+    ASSERT_FALSE(refreshed.hasValue());
+    EXPECT_EQ(STG_E_MEDIUMFULL, refreshed.error().code);
+    EXPECT_EQ("X map: 2\nX " + full.path().string() + " full", refreshed.error().detail);
 }
 
 TEST_F(CatalogReaderTest, MutatedCacheFilesAreReadSafelyByBothSides)

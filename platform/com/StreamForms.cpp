@@ -59,12 +59,6 @@ HRESULT seekBack(IStream* stream, LONGLONG bytes)
     return stream->Seek(-bytes, STREAM_SEEK_CUR, nullptr);
 }
 
-/// The one rule of every stored float and double, for the reader and the writer.
-bool isStorableNumber(double value)
-{
-    return std::isfinite(value);
-}
-
 HRESULT refuseToStore(std::string detail)
 {
     return reportFailure(Error{E_INVALIDARG, std::move(detail)});
@@ -94,6 +88,11 @@ template <typename T> HRESULT readNumber(IStream* stream, T& value)
 }
 
 } // namespace
+
+bool isStorableNumber(double value)
+{
+    return std::isfinite(value);
+}
 
 HRESULT writeInt32(IStream* stream, std::int32_t value)
 {

@@ -27,8 +27,10 @@ HRESULT readUInt16(IStream* stream, std::uint16_t& value);
 /// One byte: 1 for true when written; any non-zero byte is true when read.
 HRESULT writeFlag(IStream* stream, bool value);
 HRESULT readFlag(IStream* stream, bool& value);
-/// No stored quantity holds infinity or NaN: a reader refuses them (E_FAIL), so a writer does too (E_INVALIDARG,
-/// with a detail naming `field` and the value).
+/// No stored quantity holds infinity or NaN: the one rule of the reader, the writer and the setters of stored numbers.
+bool isStorableNumber(double value);
+/// A reader refuses what isStorableNumber does not hold (E_FAIL), so a writer does too (E_INVALIDARG, with a detail
+/// naming `field` and the value).
 HRESULT writeFloat(IStream* stream, float value, std::string_view field);
 HRESULT readFloat(IStream* stream, float& value);
 HRESULT writeDouble(IStream* stream, double value, std::string_view field);

@@ -1,6 +1,7 @@
 #include "platform/kernel/SharedPage.h"
 
 #include "platform/com/ErrorText.h"
+#include "platform/kernel/MappedBacking.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,19 +21,10 @@ Error openError(int error, const std::filesystem::path& path)
                  "cannot open shared page " + path.string() + ": " + com::errorText(error)};
 }
 
-Error backingError(int error, const std::filesystem::path& path)
+/// Reserves the page's memory before it is mapped.
+Status back(int fd, const std::filesystem::path& path)
 {
-    if (error == ENOSPC || error == EDQUOT) {
-        return Error{STG_E_MEDIUMFULL,
-                     path.parent_path().string() + " is full: no room for the shared page " + path.filename().string()};
-    }
-    return Error{STG_E_ACCESSDENIED, "cannot reserve the shared page " + path.string() + ": " + com::errorText(error)};
-}
-
-/// Reserves the page's memory: a page left as a hole is only found missing when it is first touched, by a SIGBUS.
-int back(int fd)
-{
-    return ::posix_fallocate(fd, 0, static_cast<off_t>(SharedPage::kSize));
+    return backMapping(fd, SharedPage::kSize, path, "the shared page");
 }
 
 /// The owner's descriptor of the page, made when missing; `made` tells whether this call made the file.
@@ -73,13 +65,16 @@ Result<int> openBacked(const std::filesystem::path& path)
         return fd;
     }
     const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    const int error = writable < 0 ? errno : back(writable);
-    if (writable >= 0) {
-        ::close(writable);
-    }
-    if (error != 0) {
+    if (writable < 0) {
+        const int error = errno;
         ::close(fd);
-        return backingError(error, path);
+        return openError(error, path);
+    }
+    const Status backed = back(writable, path);
+    ::close(writable);
+    if (!backed) {
+        ::close(fd);
+        return backed.error();
     }
     return fd;
 }
@@ -96,12 +91,12 @@ Result<SharedPage> SharedPage::open(const std::filesystem::path& path, PageAcces
         if (fd < 0) {
             return openError(errno, path);
         }
-        if (const int error = back(fd); error != 0) {
+        if (const Status backed = back(fd, path); !backed) {
             ::close(fd);
             if (made) {
                 ::unlink(path.c_str()); // Nobody else can have used a page that was never backed.
             }
-            return backingError(error, path);
+            return backed.error();
         }
     } else {
         auto opened = openBacked(path);

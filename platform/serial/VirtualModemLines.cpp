@@ -1,5 +1,6 @@
 #include "platform/serial/VirtualModemLines.h"
 
+#include "platform/kernel/MappedBacking.h"
 #include "platform/serial/internal/FileDescriptor.h"
 #include "platform/serial/internal/SystemError.h"
 
@@ -95,7 +96,14 @@ Result<std::unique_ptr<VirtualModemLines>> VirtualModemLines::create(dev_t devic
     if (!fd.isValid()) {
         return systemError(errno, name, "creating virtual modem lines");
     }
-    if (::ftruncate(fd.get(), sizeof(VirtualLinesRegion)) != 0 || ::flock(fd.get(), LOCK_SH) != 0) {
+    // Where shm_open keeps its objects: a full one must refuse the region here, not fault on its first write.
+    const Status backed =
+        kernel::backMapping(fd.get(), sizeof(VirtualLinesRegion), "/dev/shm" + name, "the virtual modem lines");
+    if (!backed) {
+        ::shm_unlink(name.c_str());
+        return backed.error();
+    }
+    if (::flock(fd.get(), LOCK_SH) != 0) {
         const int error = errno;
         ::shm_unlink(name.c_str());
         return systemError(error, name, "creating virtual modem lines");

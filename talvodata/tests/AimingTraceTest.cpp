@@ -8,6 +8,7 @@
 #include "platform/testing/Matchers.h"
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace talvodata;
@@ -95,6 +96,20 @@ TEST(AimingTraceTest, ALoweredWindowKeepsSliding)
     }
     EXPECT_EQ(1000, extentOf(*trace).count);
     EXPECT_EQ(10, extentOf(*trace).first);
+}
+
+TEST(AimingTraceTest, AWindowLongerThanAnyIndexNeverSlides)
+{
+    for (const float seconds : {1e10f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(seconds);
+        auto trace = TraceBuilder(200).build();
+        ASSERT_HR(S_OK, trace->put_MaxTimeBeforeShot(seconds));
+        for (int i = 0; i < 1500; ++i) {
+            ASSERT_HR(S_OK, trace->_Add(i, i));
+        }
+        EXPECT_EQ(0, extentOf(*trace).first);
+        EXPECT_EQ(1500, extentOf(*trace).count);
+    }
 }
 
 TEST(AimingTraceTest, AddRoundsHundredthsHalfToEvenInSinglePrecision)

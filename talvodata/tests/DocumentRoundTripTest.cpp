@@ -7,6 +7,8 @@
 #include "interfaces/talvodata/IAimingCollection.h"
 #include "interfaces/talvodata/IShot.h"
 #include "interfaces/talvodata/ITalvoDocument.h"
+#include "interfaces/talvodata/ITargetElement.h"
+#include "interfaces/talvodata/ITargetParams.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/com/StreamForms.h"
 #include "platform/com/Variant.h"
@@ -156,7 +158,7 @@ ComPtr<IAiming> buildAiming(Hostile& hostile, IEventParams* event, Keys& keys, I
     EXPECT_HR(S_OK, attributes->put_SampleRate(200));
     EXPECT_HR(S_OK, attributes->put_Event(event));
     EXPECT_HR(S_OK, attributes->put_Match(hostile.chance(70) ? VARIANT_TRUE : VARIANT_FALSE));
-    (void)attributes->put_StartTime(hostile.time()); // Puts take any time: the save decides.
+    (void)attributes->put_StartTime(hostile.time()); // A time no record holds is refused here already.
     (void)attributes->put_EnterTime(hostile.time());
     (void)attributes->put_FCoefficient(hostile.integer());
     (void)attributes->put_SubTarget(hostile.integer());
@@ -412,6 +414,123 @@ TEST_F(DocumentRoundTripTest, SaveRefusesWhatLoadWouldAndAllElseLoadsBackEqual)
     }
     EXPECT_GT(refused, 50);
     EXPECT_GT(equal, 50);
+}
+
+/// A put of a number that a record stores, and what reads it back (for a put that adds, the count of what it added).
+struct StoredNumber {
+    const char* name;
+    double valid;
+    std::function<HRESULT(double)> put;
+    std::function<double()> get;
+};
+
+template <typename Object, typename T>
+StoredNumber stored(const char* name, double valid, Object* object, HRESULT (Object::*put)(T),
+                    HRESULT (Object::*get)(T*))
+{
+    return {name, valid, [=](double value) { return (object->*put)(static_cast<T>(value)); },
+            [=] {
+                T value{};
+                EXPECT_HR(S_OK, (object->*get)(&value));
+                return static_cast<double>(value);
+            }};
+}
+
+template <typename Object> std::function<double()> counted(Object* object, HRESULT (Object::*get)(LONG*))
+{
+    return [=] {
+        LONG count = 0;
+        EXPECT_HR(S_OK, (object->*get)(&count));
+        return static_cast<double>(count);
+    };
+}
+
+TEST_F(DocumentRoundTripTest, SettersOfStoredNumbersRefuseWhatNoRecordHoldsAndKeepTheValue)
+{
+    auto document = newDocument();
+    ASSERT_HR(S_OK, document->put_Event(testsupport::shippedEvent("AR10").get()));
+    ComPtr<IAiming> aiming;
+    ASSERT_HR(S_OK, CoCreateInstance(CLSID_Aiming, nullptr, CLSCTX_ALL, IAiming::kIid, aiming.putVoid()));
+    auto attributes = partOf(*aiming, &IAiming::get_Attr);
+    ASSERT_HR(S_OK, attributes->put_SampleRate(200));
+    ASSERT_HR(S_OK, attributes->put_Event(testsupport::shippedEvent("AR10").get()));
+    ASSERT_HR(S_OK, partOf(*aiming, &IAiming::get_Trace)->_Add(10, 20));
+    ComPtr<IShot> shot;
+    ASSERT_HR(S_OK, aiming->AddShot(VARIANT_FALSE, shot.put()));
+    ComPtr<IAimingCollection> aimings;
+    ASSERT_HR(S_OK, document->get_Aimings(aimings.put()));
+    ASSERT_HR(S_OK, aimings->Add(aiming.get()));
+    // An event definition with a face and an element of it, all of which an event file stores.
+    ComPtr<IEventParams> event;
+    ASSERT_HR(S_OK, CoCreateInstance(CLSID_EventParams, nullptr, CLSCTX_ALL, IEventParams::kIid, event.putVoid()));
+    ComPtr<ITargetParams> face;
+    ComPtr<ITargetElement> element;
+    ASSERT_HR(S_OK, event->get_Target(1, face.put()));
+    ASSERT_HR(S_OK, face->AddElement(elementPolygon, 1, 2, 3, 4, element.put()));
+
+    const StoredNumber setters[] = {
+        stored("StartTime", 45000.25, attributes.get(), &IAimingAttr::put_StartTime, &IAimingAttr::get_StartTime),
+        stored("EnterTime", -1.5, attributes.get(), &IAimingAttr::put_EnterTime, &IAimingAttr::get_EnterTime),
+        stored("ShotTime", 45000.5, shot.get(), &IShot::put_ShotTime, &IShot::get_ShotTime),
+        stored("Caliber", 4.5, event.get(), &IEventParams::put_Caliber, &IEventParams::get_Caliber),
+        stored("DisplayCaliber", 5, event.get(), &IEventParams::put_DisplayCaliber, &IEventParams::get_DisplayCaliber),
+        stored("Distance", 10, event.get(), &IEventParams::put_Distance, &IEventParams::get_Distance),
+        stored("FormWidth", 170, face.get(), &ITargetParams::put_FormWidth, &ITargetParams::get_FormWidth),
+        stored("FormHeight", -170, face.get(), &ITargetParams::put_FormHeight, &ITargetParams::get_FormHeight),
+        stored("InnerTen", 5, face.get(), &ITargetParams::put_InnerTen, &ITargetParams::get_InnerTen),
+        stored("RingThickness", 0.2, face.get(), &ITargetParams::put_RingThickness, &ITargetParams::get_RingThickness),
+        stored("Black", 30.5, face.get(), &ITargetParams::put_Black, &ITargetParams::get_Black),
+        stored("TextHeight", 2, face.get(), &ITargetParams::put_TextHeight, &ITargetParams::get_TextHeight),
+        stored("TraceThickness", 0.5, face.get(), &ITargetParams::put_TraceThickness,
+               &ITargetParams::get_TraceThickness),
+        {"Ring", 45.5, [&](double value) { return face->put_Ring(3, static_cast<float>(value)); },
+         [&] {
+             float ring = 0;
+             EXPECT_HR(S_OK, face->get_Ring(3, &ring));
+             return static_cast<double>(ring);
+         }},
+        {"AddElement", 0,
+         [&](double value) {
+             ComPtr<ITargetElement> added;
+             return face->AddElement(elementRectangle, 0, static_cast<float>(value), 1, 1, added.put());
+         },
+         counted(face.get(), &ITargetParams::get_ElementCount)},
+        stored("Result", 10.9, element.get(), &ITargetElement::put_Result, &ITargetElement::get_Result),
+        stored("Left", -3, element.get(), &ITargetElement::put_Left, &ITargetElement::get_Left),
+        stored("Top", 3, element.get(), &ITargetElement::put_Top, &ITargetElement::get_Top),
+        stored("Width", 6, element.get(), &ITargetElement::put_Width, &ITargetElement::get_Width),
+        stored("Height", 7, element.get(), &ITargetElement::put_Height, &ITargetElement::get_Height),
+        stored("BorderWidth", 0.3, element.get(), &ITargetElement::put_BorderWidth, &ITargetElement::get_BorderWidth),
+        {"AddPoint x", 1, [&](double value) { return element->AddPoint(static_cast<float>(value), 0); },
+         counted(element.get(), &ITargetElement::get_PointCount)},
+        {"AddPoint y", 1, [&](double value) { return element->AddPoint(0, static_cast<float>(value)); },
+         counted(element.get(), &ITargetElement::get_PointCount)},
+    };
+    constexpr double kUnstorable[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity()};
+    for (const StoredNumber& setter : setters) {
+        SCOPED_TRACE(setter.name);
+        ASSERT_HR(S_OK, setter.put(setter.valid));
+        const double kept = setter.get();
+        for (const double value : kUnstorable) {
+            SCOPED_TRACE(value);
+            EXPECT_HR(E_INVALIDARG, setter.put(value));
+            EXPECT_EQ(bitsOf(kept), bitsOf(setter.get()));
+        }
+    }
+
+    const auto path = m_folder.path() / "after refusals.talvo";
+    ASSERT_HR(S_OK, document->put_FileName(Bstr(path.string()).get()));
+    EXPECT_HR(S_OK, document->Save());
+    auto loaded = newDocument();
+    ASSERT_HR(S_OK, loaded->put_FileName(Bstr(path.string()).get()));
+    EXPECT_HR(S_OK, loaded->Load());
+    auto record = platform::com::makeComObject<platform::com::MemoryStream>();
+    ASSERT_HR(S_OK, platform::com::writeObject(record.get(), event.get()));
+    ComPtr<IEventParams> read;
+    ASSERT_HR(S_OK, CoCreateInstance(CLSID_EventParams, nullptr, CLSCTX_ALL, IEventParams::kIid, read.putVoid()));
+    ASSERT_HR(S_OK, record->Seek(0, STREAM_SEEK_SET, nullptr));
+    EXPECT_HR(S_OK, platform::com::readObject(record.get(), read.get()));
 }
 
 } // namespace

@@ -25,14 +25,17 @@ CatalogFolderRegistration::CatalogFolderRegistration(const CTalvoAppModule& modu
           catalogcache::CatalogTexts::forUser(),
           // Told as every message of the program: from its language table, under its name. The catalog names a
           // watcher that would not start by the watcher's path, with the cause (a full folder) on the lines after
-          // its first; every other failure is one of reading the cache, whose own detail is no text for a user.
-          // The dialog that read the catalog goes on without it, and so does the practice.
+          // its first; a failure to read the cache comes worded from the language tables already, the step that
+          // failed first and its cause after it. The dialog that read the catalog goes on without it, and so does
+          // the practice.
           [&module, watcher = talvoshell::ProgramPath("talvowatch").u16string()](const std::u16string& message,
                                                                                  const std::u16string& caption) {
-              const bool watcherFailed = caption == watcher;
-              QString text = platform::ui::qtext(module.LoadString(
-                  watcherFailed ? catalogcache::kUnableToInitText : catalogcache::kUnableToOpenMappingText));
-              if (const auto cause = message.find(u'\n'); watcherFailed && cause != std::u16string::npos) {
+              if (caption != watcher) {
+                  ShowError(module, QApplication::activeModalWidget(), platform::ui::qtext(message));
+                  return;
+              }
+              QString text = platform::ui::qtext(module.LoadString(catalogcache::kUnableToInitText));
+              if (const auto cause = message.find(u'\n'); cause != std::u16string::npos) {
                   text += QString::fromStdU16String(message.substr(cause));
               }
               ShowError(module, QApplication::activeModalWidget(), text);

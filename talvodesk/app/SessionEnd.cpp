@@ -1,69 +1,36 @@
 #include "talvodesk/app/SessionEnd.h"
 
+#include "platform/kernel/SignalPipe.h"
+
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <csignal>
 
 namespace talvodesk {
-namespace {
-
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
-
-/// The write end of the self-pipe, for the handler: a lock-free atomic is safe to read in a signal handler.
-std::atomic<int> s_writeEnd{-1};
-
-extern "C" void noteSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    (void)::write(s_writeEnd.load(), &byte, 1); // A full pipe already holds a note of the end.
-    errno = saved;
-}
-
-} // namespace
 
 SessionEnd::SessionEnd(std::function<void()> onEnd) : m_onEnd(std::move(onEnd))
 {
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onEnd(); });
-    if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    auto caught = platform::kernel::SignalPipe::catchSignals({SIGTERM, SIGHUP});
+    if (!caught) {
         return; // The signals keep ending the program at once, as without this.
     }
-    s_writeEnd.store(m_pipe[1]);
-    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
+    m_signals = std::move(caught).value();
+    m_notifier = new QSocketNotifier(m_signals->readEnd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SessionEnd::takeSignals);
-    struct sigaction action = {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i) {
-        (void)::sigaction(kSignals[i], &action, &m_previous[i]); // Cannot fail for these signals.
-    }
 }
 
 SessionEnd::~SessionEnd()
 {
-    if (m_pipe[0] < 0) {
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        (void)::sigaction(kSignals[i], &m_previous[i], nullptr); // Cannot fail for these signals.
-    }
-    s_writeEnd.store(-1);
+    // The notifier goes before the pipe it watches.
     delete m_notifier;
-    ::close(m_pipe[0]);
-    ::close(m_pipe[1]);
 }
 
 void SessionEnd::takeSignals()
 {
-    char notes[64];
-    while (::read(m_pipe[0], notes, sizeof notes) > 0) {
-    }
+    m_signals->drain();
     m_onEnd();
 }
 

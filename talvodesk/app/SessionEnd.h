@@ -2,10 +2,14 @@
 
 #include <QObject>
 
-#include <csignal>
 #include <functional>
+#include <memory>
 
 class QSocketNotifier;
+
+namespace platform::kernel {
+class SignalPipe;
+}
 
 namespace talvodesk {
 
@@ -23,9 +27,8 @@ private:
     void takeSignals();
 
     std::function<void()> m_onEnd;
-    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<platform::kernel::SignalPipe> m_signals;
     QSocketNotifier* m_notifier = nullptr;
-    struct sigaction m_previous[2] = {};
 };
 
 } // namespace talvodesk

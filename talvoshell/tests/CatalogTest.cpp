@@ -104,7 +104,9 @@ TEST_F(CatalogTest, RebuildsOnlyWhenTheGenerationMovesAndKeepsTheTreeOfADamagedC
     catalog.Refresh();
     catalog.Refresh();
     ASSERT_EQ(1u, m_failures.size()); // Once per failure state.
-    EXPECT_EQ(u"Invalid cache version or corrupted", m_failures[0].first);
+    EXPECT_EQ(u"Invalid cache version or corrupted\nThe catalog cache " + location().cacheFile.u16string() +
+                  u" is damaged",
+              m_failures[0].first);
     EXPECT_EQ(u"talvoshell", m_failures[0].second);
     {
         auto guard = catalog.Lock();

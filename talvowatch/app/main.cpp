@@ -8,6 +8,7 @@
 #include "catalogcache/WatcherExit.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassTable.h"
+#include "platform/kernel/SignalPipe.h"
 #include "talvodata/CatalogPath.h"
 #include "talvodata/Register.h"
 
@@ -15,46 +16,36 @@
 #include <chrono>
 #include <csignal>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
-#include <unistd.h>
 
 namespace {
 
 using catalogcache::WatcherExit;
 using talvowatch::TrayRun;
 
-int s_signalPipe[2] = {-1, -1};
-
 /// The longest the tray waits for the first scan: a catalog that takes longer to index shows its tray meanwhile.
 constexpr std::chrono::milliseconds kTrayWaitLimit{500};
 
-void onStopSignal(int)
+/// SIGTERM (the session ending), SIGINT and SIGHUP as bytes to read, so that the worker is never killed mid-write.
+/// Without the pipe (logged) they keep ending the watcher at once; -1 is then the descriptor that never becomes
+/// readable.
+std::unique_ptr<platform::kernel::SignalPipe> catchStopSignals()
 {
-    const char signalled = 1;
-    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &signalled, 1);
-}
-
-/// Catches SIGTERM (the session ending), SIGINT and SIGHUP: each writes a byte to the signal pipe.
-void catchStopSignals()
-{
-    if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;
+    auto caught = platform::kernel::SignalPipe::catchSignals({SIGTERM, SIGINT, SIGHUP});
+    if (!caught) {
+        (void)platform::reportFailure(caught.error()); // Logged; the signals still stop the watcher.
+        return nullptr;
     }
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-    }
+    return std::move(caught).value();
 }
 
 /// Without its tray the watcher still keeps the catalog, until a stop signal.
-int awaitStopSignal()
+int awaitStopSignal(int stopSignals)
 {
-    pollfd signalled{s_signalPipe[0], POLLIN, 0};
-    while (s_signalPipe[0] >= 0 && ::poll(&signalled, 1, -1) < 0 && errno == EINTR) {
+    // A negative descriptor is never ready: the poll then waits until a signal ends the watcher.
+    pollfd signalled{stopSignals, POLLIN, 0};
+    while (::poll(&signalled, 1, -1) < 0 && errno == EINTR) {
     }
     return 0;
 }
@@ -83,14 +74,14 @@ talvowatch::RunTray* trayProgram()
 
 /// Tells why the watcher cannot start, on the error output and, while its message shows, in the tray; the exit
 /// status tells a program that started the watcher.
-int reportStartFailure(int argc, char** argv, talvowatch::TrayModel& tray,
+int reportStartFailure(int argc, char** argv, talvowatch::TrayModel& tray, int stopSignals,
                        const catalogcache::CatalogLocation& location, const platform::Error& error, WatcherExit exit)
 {
     (void)platform::reportFailure(error); // Logged; the status and the tray tell the rest.
     tray.setProblem(
         platform::com::utf16ToUtf8(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail)));
     if (talvowatch::RunTray* run = trayProgram()) {
-        (void)run(argc, argv, tray, s_signalPipe[0], TrayRun::FailureShown); // The status is the failure's.
+        (void)run(argc, argv, tray, stopSignals, TrayRun::FailureShown); // The status is the failure's.
     }
     return static_cast<int>(exit);
 }
@@ -105,7 +96,8 @@ int main(int argc, char** argv)
         (void)platform::reportFailure(location.error()); // No folder to keep a catalog in: nothing more to tell.
         return static_cast<int>(WatcherExit::Failed);
     }
-    catchStopSignals(); // Before the worker starts, so that no stop signal can kill it mid-write.
+    const auto stopPipe = catchStopSignals(); // Before the worker starts.
+    const int stopSignals = stopPipe ? stopPipe->readEnd() : -1;
     talvowatch::TrayModel tray(catalogcache::CatalogTexts::forUser());
     const std::filesystem::path folder(platform::com::utf16ToUtf8(talvodata::catalogPath()));
     // The index starts before the desktop's libraries are even loaded: the tray only shows what it has done.
@@ -115,13 +107,13 @@ int main(int argc, char** argv)
         return 0; // A second watcher leaves the first one alone.
     }
     if (!server) {
-        return reportStartFailure(argc, argv, tray, *location, server.error(), exit);
+        return reportStartFailure(argc, argv, tray, stopSignals, *location, server.error(), exit);
     }
     // Loading them takes a processor from the index, so they load once the first scan is done; a stop signal
     // meanwhile waits in the pipe for the tray.
     (void)(*server)->awaitFirstScan(kTrayWaitLimit); // Done or not, the tray loads; the index goes on behind it.
     talvowatch::RunTray* run = trayProgram();
-    const int result = run ? run(argc, argv, tray, s_signalPipe[0], TrayRun::UntilQuit) : awaitStopSignal();
+    const int result = run ? run(argc, argv, tray, stopSignals, TrayRun::UntilQuit) : awaitStopSignal(stopSignals);
     server->reset(); // Stops the worker before the classes it may create go.
     platform::com::ClassTable::instance().clear();
     return result;

@@ -2,10 +2,11 @@
 #include "tools/sensorsim/CommandLine.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
+#include "platform/kernel/SignalPipe.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -15,14 +16,6 @@
 // takes "unplug", "plug" and "quit" on standard input. Without an input (a script, the background) it runs until it
 // is stopped with SIGINT, SIGTERM or SIGHUP.
 namespace {
-
-int s_stopWrite = -1;
-
-void stop(int)
-{
-    const char byte = 0;
-    (void)!::write(s_stopWrite, &byte, 1); // Wakes the loop; nothing else is safe in a handler.
-}
 
 void report(sensorsim::SensorSimulator& simulator)
 {
@@ -63,16 +56,11 @@ int main(int argc, char** argv)
                      line.error().detail.c_str());
         return 2;
     }
-    int stopPipe[2];
-    if (::pipe2(stopPipe, O_CLOEXEC) != 0) {
-        std::perror("sensorsim: pipe");
+    // Stopped by a signal, the simulator ends as after "quit": its pty and shared lines go with it.
+    const auto stopPipe = platform::kernel::SignalPipe::catchSignals({SIGINT, SIGTERM, SIGHUP});
+    if (!stopPipe) {
+        std::fprintf(stderr, "sensorsim: %s\n", stopPipe.error().detail.c_str());
         return 1;
-    }
-    s_stopWrite = stopPipe[1];
-    struct sigaction action {};
-    action.sa_handler = stop;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
     }
     auto simulator = sensorsim::SensorSimulator::create(line->model);
     if (!simulator) {
@@ -92,7 +80,7 @@ int main(int argc, char** argv)
                 profile.modelName.c_str(), port.c_str(), line->comPort, line->comPort, port.c_str());
     std::fflush(stdout);
 
-    pollfd watched[2] = {{stopPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    pollfd watched[2] = {{(*stopPipe)->readEnd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     std::string pending;
     while (true) {
         if (::poll(watched, 2, -1) < 0) {

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace talvodesk;
@@ -240,6 +241,26 @@ TEST_F(ProgramCatalogTest, ACatalogThatCannotBeReadIsToldInTheUsersLanguageUnder
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front().toStdString(),
               (QStringLiteral("Talvo Professional|") + testsupport::tableText(*russian, 37122)).toStdString());
+}
+
+TEST_F(ProgramCatalogTest, ADamagedCacheIsToldWithItsCauseInTheUsersLanguage)
+{
+    const auto russian = testsupport::shippedTable(1049);
+    ASSERT_TRUE(russian);
+    ASSERT_TRUE(OpenSettingsRoot()->setDword(u"Locale", 1049).hasValue());
+    const fs::path cache = catalogcache::defaultCatalogLocation().value().cacheFile;
+    {
+        std::fstream file(cache, std::ios::in | std::ios::out | std::ios::binary);
+        file.put(6); // A version the readers do not know.
+    }
+    run([&](MainFrame& frame) {
+        onDialog<CCatalogDlg>([](CCatalogDlg&) { return false; });
+        frame.runCommand(cmd::FileOpen);
+    });
+    QString cause = testsupport::tableText(*russian, 37131);
+    cause.replace(QStringLiteral("%s"), QString::fromStdString(cache.string()));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ((testsupport::tableText(*russian, 37128) + QLatin1Char('\n') + cause).toStdString(), boxes.front());
 }
 
 /// The program with a runtime folder that has no room for the catalog's shared page.

@@ -6,6 +6,8 @@
 
 #include "talvodata/tests/support/Events.h"
 
+#include "interfaces/talvodata/Guids.h"
+#include "platform/com/Variant.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
 
 using namespace talvodesk;
 using namespace talvodesk::testsupport;
@@ -215,7 +216,12 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
         ASSERT_TRUE(data.Save());
         ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
         if (c.unstorable) {
-            ASSERT_EQ(S_OK, shot->put_ShotTime(std::numeric_limits<double>::quiet_NaN()));
+            // A shot collection is never stored: a value holding one cannot be.
+            ComPtr<IDispatch> shots;
+            ASSERT_EQ(S_OK, CoCreateInstance(talvodata::CLSID_ShotCollection, nullptr, CLSCTX_ALL, IDispatch::kIid,
+                                             shots.putVoid()));
+            ASSERT_EQ(S_OK,
+                      shot->put_Value(Bstr("_shots").get(), platform::com::Variant::fromDispatch(shots.get()).get()));
         } else {
             std::filesystem::remove_all(own.parent_path());
         }
