@@ -14,20 +14,10 @@
 namespace platform::fs {
 namespace {
 
-using internal::Access;
-using internal::systemError;
+using internal::folderOf;
 using internal::TemporaryFile;
 using internal::TemporaryKind;
-
-Error writeError(int error, std::string_view operation, const std::filesystem::path& path)
-{
-    return systemError(error, operation, path, Access::Write);
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& path)
-{
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
+using internal::writeError;
 
 /// The file a replace through `path` is to write: where its chain of symbolic links ends (the link itself stays),
 /// else `path`.

@@ -20,11 +20,6 @@ constexpr std::size_t kRandomDigits = 16;
 /// Name clashes of 64 random bits do not happen; the bound only keeps a broken random source from looping.
 constexpr unsigned kAttempts = 16;
 
-Error writeError(int error, std::string_view operation, const std::filesystem::path& path)
-{
-    return systemError(error, operation, path, Access::Write);
-}
-
 std::string randomDigits()
 {
     std::array<unsigned char, kRandomDigits / 2> bytes{};
@@ -57,11 +52,6 @@ std::filesystem::path temporaryName(const std::filesystem::path& target)
         kept.resize(end);
     }
     return target.parent_path() / ("." + kept + std::string(kTemporaryMarker) + randomDigits());
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& target)
-{
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 /// The name through which the kernel links an unnamed file in.
