@@ -4,6 +4,7 @@
 #include "platform/fs/internal/TemporaryFile.h"
 
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -118,14 +119,24 @@ Result<std::filesystem::path> targetOf(const std::filesystem::path& path, WriteM
     return mode == WriteMode::Replace ? linkedFile(path) : Result<std::filesystem::path>(path);
 }
 
+/// Whether a marked file has not changed for longer than any save takes. Until then it may be a save in progress
+/// whose lock this machine cannot see (two machines mounting one network folder each see only their own locks), or
+/// one on a file system without locks. A clock that runs behind the file system's only makes a leftover wait longer.
+bool outlivedAnySave(const struct stat& status)
+{
+    constexpr std::time_t kLongestSave = 60 * 60; // Seconds.
+    return ::time(nullptr) - status.st_mtim.tv_sec > kLongestSave;
+}
+
 /// Removes `name` in the folder `folder` when it is what an interrupted save of ours left: a marked name of a
-/// regular file of this user with one link, whose lock no writer holds. The descriptor is opened without following
-/// a link and without waiting on a FIFO, and the name must still be that file when it goes.
+/// regular file of this user with one link, unchanged for longer than any save takes, whose lock no writer holds
+/// (where the file system locks at all). The descriptor is opened without following a link and without waiting on
+/// a FIFO, and the name must still be that file when it goes.
 void removeIfInterrupted(int folder, const char* name)
 {
     struct stat named {};
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != ::geteuid() || named.st_nlink != 1) {
+        named.st_uid != ::geteuid() || named.st_nlink != 1 || !outlivedAnySave(named)) {
         return;
     }
     // Read and write: a network file system takes an exclusive lock only on a file open for writing.
@@ -135,8 +146,9 @@ void removeIfInterrupted(int folder, const char* name)
     }
     struct stat opened {};
     if (::fstat(descriptor, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
         (void)::unlinkat(folder, name, 0); // Gone already is as good.
     }
     ::close(descriptor);

@@ -27,9 +27,9 @@ enum class WriteMode {
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
 /// Removes what saves into `folder` left when their program was killed before the rename: regular files of this
-/// user carrying the marker of writeFileAtomically's temporary names, whose lock no writer holds (any program here
-/// or on another machine sharing the folder). Never a link, a folder or anything else. writeFileAtomically does it
-/// after each write; errors are ignored (the next save tries again).
+/// user carrying the marker of writeFileAtomically's temporary names, unchanged for over an hour (a lock taken on
+/// another machine may not show here) and whose lock no writer holds. Never a link, a folder or anything else.
+/// writeFileAtomically does it after each write; errors are ignored (the next save tries again).
 void removeInterruptedSaves(const std::filesystem::path& folder);
 
 /// The checks writeFileAtomically makes before it writes anything, for callers that write later and must report

@@ -2,10 +2,13 @@
 
 #include "platform/fs/ReadFile.h"
 #include "platform/fs/tests/support/ChildProcess.h"
+#include "platform/fs/tests/support/RefusedLocks.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
 #include "platform/testing/Matchers.h"
 #include "platform/testing/Unprivileged.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,10 +20,14 @@
 
 using namespace platform::fs;
 using platform::fs::testing::bytesOf;
+using platform::fs::testing::runWithRefusedLocks;
+using platform::fs::testing::setChangedAt;
 using platform::fs::testing::TemporaryFolder;
 using platform::fs::testing::writeText;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class AtomicWriteTest : public ::testing::Test {
 protected:
@@ -120,6 +127,7 @@ TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
             writeText(path, entry.name.find("empty") == std::string::npos ? "partial" : "");
             break;
         }
+        ASSERT_TRUE(setChangedAt(path, -2h));
     }
     removeInterruptedSaves(m_folder.path());
     for (const Entry& entry : entries) {
@@ -131,6 +139,36 @@ TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
     expectContent(m_folder / "linked", "linked");
     for (const int lock : locks) {
         ::close(lock);
+    }
+}
+
+TEST_F(AtomicWriteTest, CleanUpTakesAMarkedFileOnlyOnceItHasRestedLongerThanAnySave)
+{
+    // Another machine's lock may not show here, and a file system that refuses locks shows none: only the file's
+    // own time tells a leftover from a save in progress.
+    struct Case {
+        const char* name;
+        std::chrono::seconds changed; // From now.
+        bool removed;
+    };
+    const Case cases[] = {
+        {"just made", 0s, false},  {"59 minutes ago", -59min, false},          {"61 minutes ago", -61min, true},
+        {"a day ago", -24h, true}, {"an hour ahead of this clock", 1h, false},
+    };
+    const std::string name = ".practice.talvo.~talvo-partial.0123456789abcdef";
+    for (const int lockError : {0, ENOLCK}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lockError == 0 ? ", its lock free" : ", locks refused"));
+            writeText(m_folder / name, "partial");
+            ASSERT_TRUE(setChangedAt(m_folder / name, c.changed));
+            if (lockError == 0) {
+                removeInterruptedSaves(m_folder.path());
+            } else {
+                ASSERT_EQ("", runWithRefusedLocks(lockError, [&] { removeInterruptedSaves(m_folder.path()); }));
+            }
+            EXPECT_EQ(c.removed, !std::filesystem::exists(m_folder / name));
+            std::filesystem::remove(m_folder / name);
+        }
     }
 }
 

@@ -71,6 +71,11 @@ TEST(SaveRaceTest, KilledSavesLeaveTheFileWholeAndTheNextSaveClearsWhatTheyLeft)
         leftBehind += folder.names().size() > 1 ? 1 : 0;
     }
     EXPECT_GT(leftBehind, 0) << "no kill came while a temporary file had a name";
+    for (const std::string& name : folder.names()) {
+        if (name != "practice.talvo") {
+            ASSERT_TRUE(platform::fs::testing::setChangedAt(folder / name, -2h)); // Older than any save.
+        }
+    }
     ASSERT_THAT(writeFileAtomically(file, saveLoopContent(1), WriteMode::Replace), IsOk());
     EXPECT_EQ(std::vector<std::string>{"practice.talvo"}, folder.names());
 }
