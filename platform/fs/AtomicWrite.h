@@ -20,10 +20,12 @@ enum class WriteMode {
 /// allows, else under a hidden name carrying the program's marker, held under an exclusive flock while written;
 /// flushed to the disk, it is renamed into place. On failure the temporary file is removed and an existing file
 /// keeps its content. A replace through a symbolic link writes the file the link leads to and keeps the link; a
-/// file with other hard links is split from them.
+/// file with other hard links is split from them. A file system that has no locks at all takes the temporary file
+/// without one; one that refuses the lock fails the write.
 /// Errors: STG_E_FILEALREADYEXISTS (CreateOnly and the name exists), STG_E_ACCESSDENIED (no permission, or
 /// Replace on a read-only file), STG_E_DISKISWRITEPROTECTED (a read-only file system), STG_E_PATHNOTFOUND (missing
-/// folder), STG_E_MEDIUMFULL (disk or quota full), STG_E_WRITEFAULT (any other write failure).
+/// folder), STG_E_LOCKVIOLATION (the lock was refused: "no locks available"), STG_E_MEDIUMFULL (disk or quota
+/// full), STG_E_WRITEFAULT (any other write failure).
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
 /// Removes what saves into `folder` left when their program was killed before the rename: regular files of this

@@ -31,6 +31,8 @@ HRESULT codeFor(int error, const std::filesystem::path& path, Access access)
         return STG_E_ACCESSDENIED;
     case EROFS:
         return STG_E_DISKISWRITEPROTECTED;
+    case ENOLCK:
+        return STG_E_LOCKVIOLATION;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

@@ -172,6 +172,40 @@ TEST_F(AtomicWriteTest, CleanUpTakesAMarkedFileOnlyOnceItHasRestedLongerThanAnyS
     }
 }
 
+TEST_F(AtomicWriteTest, ALockTheFileSystemRefusesFailsTheSaveWithItsCauseAndOneItLacksDoesNot)
+{
+    // Where unnamed files are refused too, as on a network share: every save takes a marked name.
+    struct Case {
+        const char* name;
+        int lockError;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"no locks available", ENOLCK, STG_E_LOCKVIOLATION},
+        {"locks not supported", EOPNOTSUPP, S_OK},
+        {"no lock call", ENOSYS, S_OK},
+    };
+    const auto path = m_folder / "doc.tdc";
+    for (const Case& c : cases) {
+        for (const WriteMode mode : {WriteMode::Replace, WriteMode::CreateOnly}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == WriteMode::Replace ? ", replace" : ", create"));
+            std::filesystem::remove(path);
+            if (mode == WriteMode::Replace) {
+                writeText(path, "old");
+            }
+            ASSERT_EQ("", runWithRefusedLocks(c.lockError, [&] {
+                          EXPECT_HR(c.expected, writeFileAtomically(path, bytesOf("new"), mode).code());
+                      }));
+            const bool made = c.expected == S_OK || mode == WriteMode::Replace;
+            EXPECT_EQ(made ? std::vector<std::string>{"doc.tdc"} : std::vector<std::string>{}, m_folder.names())
+                << "no temporary file stays";
+            if (mode == WriteMode::Replace) {
+                expectContent(path, c.expected == S_OK ? "new" : "old");
+            }
+        }
+    }
+}
+
 TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
 {
     std::filesystem::create_directory(m_folder / "dotfiles");
