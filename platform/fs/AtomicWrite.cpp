@@ -1,5 +1,6 @@
 #include "platform/fs/AtomicWrite.h"
 
+#include "platform/fs/internal/ProtectedLinks.h"
 #include "platform/fs/internal/SystemError.h"
 #include "platform/fs/internal/TemporaryFile.h"
 
@@ -16,29 +17,10 @@ namespace platform::fs {
 namespace {
 
 using internal::folderOf;
+using internal::followLinks;
 using internal::TemporaryFile;
 using internal::TemporaryKind;
 using internal::writeError;
-
-/// The file a replace through `path` is to write: where its chain of symbolic links ends (the link itself stays),
-/// else `path`.
-Result<std::filesystem::path> linkedFile(const std::filesystem::path& path)
-{
-    constexpr int kMostLinks = 40; // As the kernel follows.
-    std::filesystem::path file = path;
-    for (int links = 0; links < kMostLinks; ++links) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
-            return file;
-        }
-        const std::filesystem::path next = std::filesystem::read_symlink(file, error);
-        if (error) {
-            return writeError(error.value(), "cannot follow the link", file);
-        }
-        file = next.is_absolute() ? next : folderOf(file) / next;
-    }
-    return writeError(ELOOP, "cannot follow the link", path);
-}
 
 Status writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::filesystem::path& target)
 {
@@ -113,10 +95,18 @@ Status checkTarget(const std::filesystem::path& path, WriteMode mode)
 }
 
 /// What a replace or a create writes: the file at the end of a replaced link, the name itself for a create (a
-/// link is a name that exists).
+/// link is a name that exists); the links of the folders on the way followed as the kernel would.
 Result<std::filesystem::path> targetOf(const std::filesystem::path& path, WriteMode mode)
 {
-    return mode == WriteMode::Replace ? linkedFile(path) : Result<std::filesystem::path>(path);
+    if (!path.has_filename()) {
+        return path; // checkTarget names the fault.
+    }
+    const Result<std::filesystem::path> folder = followLinks(folderOf(path));
+    if (!folder) {
+        return folder.error();
+    }
+    const std::filesystem::path named = *folder / path.filename();
+    return mode == WriteMode::Replace ? followLinks(named) : Result<std::filesystem::path>(named);
 }
 
 /// Whether a marked file has not changed for longer than any save takes. Until then it may be a save in progress

@@ -1,6 +1,7 @@
 #include "platform/fs/internal/SystemError.h"
 
 #include "platform/com/ErrorText.h"
+#include "platform/fs/AtomicWrite.h"
 
 #include <cerrno>
 #include <string>
@@ -33,6 +34,8 @@ HRESULT codeFor(int error, const std::filesystem::path& path, Access access)
         return STG_E_DISKISWRITEPROTECTED;
     case ENOLCK:
         return STG_E_LOCKVIOLATION;
+    case ELOOP:
+        return kErrorCantResolveFilename;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

@@ -206,6 +206,51 @@ TEST_F(AtomicWriteTest, ALockTheFileSystemRefusesFailsTheSaveWithItsCauseAndOneI
     }
 }
 
+TEST_F(AtomicWriteTest, ALinkIsFollowedOnlyWhereTheKernelProtectingSharedFoldersWould)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user can only be planted by root";
+    }
+    const uid_t other = platform::testing::unprivilegedUser();
+    writeText(m_folder / "notes.txt", "notes");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool folderOfOther;
+        bool linkOfOther;
+        bool linkAsFolder; // The link stands for a folder on the way, not for the file.
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"own link in a shared folder", 01777, false, false, false, S_OK},
+        {"another user's link in a shared folder", 01777, false, true, false, STG_E_ACCESSDENIED},
+        {"another user's link as a folder in a shared folder", 01777, false, true, true, STG_E_ACCESSDENIED},
+        {"the owner's link in the owner's shared folder", 01777, true, true, false, S_OK},
+        {"another user's link in a folder without the sticky bit", 0777, false, true, false, S_OK},
+        {"another user's link in a sticky folder only its owner writes", 01755, false, true, false, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shared = m_folder / "shared";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(0, ::chmod(shared.c_str(), c.folderMode));
+        ASSERT_EQ(0, ::chown(shared.c_str(), c.folderOfOther ? other : 0, 0));
+        const auto link = shared / (c.linkAsFolder ? "folder" : "ann.talvo");
+        std::filesystem::create_symlink(c.linkAsFolder ? m_folder.path() : m_folder / "notes.txt", link);
+        ASSERT_EQ(0, ::lchown(link.c_str(), c.linkOfOther ? other : 0, 0));
+        const auto saved = c.linkAsFolder ? link / "notes.txt" : link;
+        // Through one more link of our own in a folder of ours: every link on the way is judged where it is met.
+        std::filesystem::create_symlink(saved, m_folder / "mine");
+        EXPECT_HR(c.expected, writeFileAtomically(m_folder / "mine", bytesOf("practice"), WriteMode::Replace).code());
+        expectContent(m_folder / "notes.txt", c.expected == S_OK ? "practice" : "notes");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ((std::vector<std::string>{"mine", "notes.txt", "shared"}), m_folder.names());
+        writeText(m_folder / "notes.txt", "notes");
+        std::filesystem::remove_all(shared);
+        std::filesystem::remove(m_folder / "mine");
+    }
+}
+
 TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
 {
     std::filesystem::create_directory(m_folder / "dotfiles");
@@ -233,6 +278,13 @@ TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
             std::filesystem::remove(m_folder / name);
         }
     }
+    // Links in a loop: the write stops and says so.
+    std::filesystem::create_symlink("b.reg", m_folder / "a.reg");
+    std::filesystem::create_symlink("a.reg", m_folder / "b.reg");
+    EXPECT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf("x"), WriteMode::Replace),
+                FailsWith(kErrorCantResolveFilename));
+    std::filesystem::remove(m_folder / "b.reg");
+    std::filesystem::remove(m_folder / "a.reg");
     // A create never writes through a name that exists, a link included.
     std::filesystem::create_symlink("dotfiles/user.reg", m_folder / "a.reg");
     EXPECT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf("x"), WriteMode::CreateOnly),
