@@ -28,9 +28,9 @@ enum class WriteMode {
 /// temporary file without one; one that refuses the lock fails the write.
 /// Errors: STG_E_FILEALREADYEXISTS (CreateOnly and the name exists), STG_E_ACCESSDENIED (no permission, a link not
 /// to be followed, or Replace on a read-only file), STG_E_DISKISWRITEPROTECTED (a read-only file system),
-/// STG_E_PATHNOTFOUND (missing folder), STG_E_LOCKVIOLATION (the lock was refused: "no locks available"),
-/// kErrorCantResolveFilename (links in a loop), STG_E_MEDIUMFULL (disk or quota full), STG_E_WRITEFAULT (any other
-/// write failure).
+/// STG_E_PATHNOTFOUND (missing folder), STG_E_FILENOTFOUND (the temporary file was removed before it was put in
+/// place), STG_E_LOCKVIOLATION (the lock was refused: "no locks available"), kErrorCantResolveFilename (links in a
+/// loop), STG_E_MEDIUMFULL (disk or quota full), STG_E_WRITEFAULT (any other write failure).
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
 /// Removes what saves into `folder` left when their program was killed before the rename: regular files of this

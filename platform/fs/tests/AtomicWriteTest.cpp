@@ -1,6 +1,7 @@
 #include "platform/fs/AtomicWrite.h"
 
 #include "platform/fs/ReadFile.h"
+#include "platform/fs/internal/TemporaryFile.h"
 #include "platform/fs/tests/support/ChildProcess.h"
 #include "platform/fs/tests/support/RefusedLocks.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
@@ -203,6 +204,23 @@ TEST_F(AtomicWriteTest, ALockTheFileSystemRefusesFailsTheSaveWithItsCauseAndOneI
                 expectContent(path, c.expected == S_OK ? "new" : "old");
             }
         }
+    }
+}
+
+TEST_F(AtomicWriteTest, ATemporaryFileRemovedBeforeItIsInPlaceIsToldAsSuch)
+{
+    const auto path = m_folder / "doc.tdc";
+    for (const WriteMode mode : {WriteMode::Replace, WriteMode::CreateOnly}) {
+        SCOPED_TRACE(mode == WriteMode::Replace ? "replace" : "create");
+        auto file = internal::TemporaryFile::create(path, internal::TemporaryKind::Named);
+        ASSERT_THAT(file, IsOk());
+        const std::vector<std::string> names = m_folder.names();
+        ASSERT_EQ(1u, names.size());
+        std::filesystem::remove(m_folder / names.front()); // As another machine's clean-up did before it waited.
+        const platform::Status published =
+            mode == WriteMode::Replace ? (*file)->publishReplacing(path) : (*file)->publishNew(path);
+        EXPECT_THAT(published, FailsWith(STG_E_FILENOTFOUND));
+        EXPECT_TRUE(m_folder.names().empty());
     }
 }
 
