@@ -9,6 +9,8 @@ talvo_packages=(
     qt6-translations-l10n
     # The scripts of the shipped languages that DejaVu lacks: Chinese, Japanese and Korean; Arabic and Thai.
     fonts-noto-cjk fonts-noto-ui-core
+    # Mounts one folder twice through FUSE, as two PCs see one network folder, for the tests of saves there.
+    bindfs
 )
 
 talvo_install_dependencies() {

@@ -53,6 +53,7 @@ inline constexpr HRESULT STG_E_INVALIDHANDLE = makeHresult(0x80030006);
 inline constexpr HRESULT STG_E_INSUFFICIENTMEMORY = makeHresult(0x80030008);
 inline constexpr HRESULT STG_E_INVALIDPOINTER = makeHresult(0x80030009);
 inline constexpr HRESULT STG_E_DISKISWRITEPROTECTED = makeHresult(0x80030013);
+inline constexpr HRESULT STG_E_LOCKVIOLATION = makeHresult(0x80030021);
 inline constexpr HRESULT STG_E_WRITEFAULT = makeHresult(0x8003001D);
 inline constexpr HRESULT STG_E_READFAULT = makeHresult(0x8003001E);
 inline constexpr HRESULT STG_E_FILEALREADYEXISTS = makeHresult(0x80030050);

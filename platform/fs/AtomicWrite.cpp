@@ -1,9 +1,11 @@
 #include "platform/fs/AtomicWrite.h"
 
+#include "platform/fs/internal/ProtectedLinks.h"
 #include "platform/fs/internal/SystemError.h"
 #include "platform/fs/internal/TemporaryFile.h"
 
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -14,40 +16,11 @@
 namespace platform::fs {
 namespace {
 
-using internal::Access;
-using internal::systemError;
+using internal::folderOf;
+using internal::followLinks;
 using internal::TemporaryFile;
 using internal::TemporaryKind;
-
-Error writeError(int error, std::string_view operation, const std::filesystem::path& path)
-{
-    return systemError(error, operation, path, Access::Write);
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& path)
-{
-    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
-/// The file a replace through `path` is to write: where its chain of symbolic links ends (the link itself stays),
-/// else `path`.
-Result<std::filesystem::path> linkedFile(const std::filesystem::path& path)
-{
-    constexpr int kMostLinks = 40; // As the kernel follows.
-    std::filesystem::path file = path;
-    for (int links = 0; links < kMostLinks; ++links) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
-            return file;
-        }
-        const std::filesystem::path next = std::filesystem::read_symlink(file, error);
-        if (error) {
-            return writeError(error.value(), "cannot follow the link", file);
-        }
-        file = next.is_absolute() ? next : folderOf(file) / next;
-    }
-    return writeError(ELOOP, "cannot follow the link", path);
-}
+using internal::writeError;
 
 Status writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::filesystem::path& target)
 {
@@ -122,20 +95,38 @@ Status checkTarget(const std::filesystem::path& path, WriteMode mode)
 }
 
 /// What a replace or a create writes: the file at the end of a replaced link, the name itself for a create (a
-/// link is a name that exists).
+/// link is a name that exists); the links of the folders on the way followed as the kernel would.
 Result<std::filesystem::path> targetOf(const std::filesystem::path& path, WriteMode mode)
 {
-    return mode == WriteMode::Replace ? linkedFile(path) : Result<std::filesystem::path>(path);
+    if (!path.has_filename()) {
+        return path; // checkTarget names the fault.
+    }
+    const Result<std::filesystem::path> folder = followLinks(folderOf(path));
+    if (!folder) {
+        return folder.error();
+    }
+    const std::filesystem::path named = *folder / path.filename();
+    return mode == WriteMode::Replace ? followLinks(named) : Result<std::filesystem::path>(named);
+}
+
+/// Whether a marked file has not changed for longer than any save takes. Until then it may be a save in progress
+/// whose lock this machine cannot see (two machines mounting one network folder each see only their own locks), or
+/// one on a file system without locks. A clock that runs behind the file system's only makes a leftover wait longer.
+bool outlivedAnySave(const struct stat& status)
+{
+    constexpr std::time_t kLongestSave = 60 * 60; // Seconds.
+    return ::time(nullptr) - status.st_mtim.tv_sec > kLongestSave;
 }
 
 /// Removes `name` in the folder `folder` when it is what an interrupted save of ours left: a marked name of a
-/// regular file of this user with one link, whose lock no writer holds. The descriptor is opened without following
-/// a link and without waiting on a FIFO, and the name must still be that file when it goes.
+/// regular file of this user with one link, unchanged for longer than any save takes, whose lock no writer holds
+/// (where the file system locks at all). The descriptor is opened without following a link and without waiting on
+/// a FIFO, and the name must still be that file when it goes.
 void removeIfInterrupted(int folder, const char* name)
 {
     struct stat named {};
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != ::geteuid() || named.st_nlink != 1) {
+        named.st_uid != ::geteuid() || named.st_nlink != 1 || !outlivedAnySave(named)) {
         return;
     }
     // Read and write: a network file system takes an exclusive lock only on a file open for writing.
@@ -145,8 +136,9 @@ void removeIfInterrupted(int folder, const char* name)
     }
     struct stat opened {};
     if (::fstat(descriptor, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
         (void)::unlinkat(folder, name, 0); // Gone already is as good.
     }
     ::close(descriptor);

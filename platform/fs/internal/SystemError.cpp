@@ -1,6 +1,7 @@
 #include "platform/fs/internal/SystemError.h"
 
 #include "platform/com/ErrorText.h"
+#include "platform/fs/AtomicWrite.h"
 
 #include <cerrno>
 #include <string>
@@ -11,9 +12,8 @@ namespace {
 
 bool folderExists(const std::filesystem::path& path)
 {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::stat(folderOf(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 HRESULT codeFor(int error, const std::filesystem::path& path, Access access)
@@ -32,6 +32,10 @@ HRESULT codeFor(int error, const std::filesystem::path& path, Access access)
         return STG_E_ACCESSDENIED;
     case EROFS:
         return STG_E_DISKISWRITEPROTECTED;
+    case ENOLCK:
+        return STG_E_LOCKVIOLATION;
+    case ELOOP:
+        return kErrorCantResolveFilename;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -52,6 +56,16 @@ Error systemError(int error, std::string_view operation, const std::filesystem::
     std::string detail(operation);
     detail += " '" + path.string() + "': " + platform::com::errorText(error);
     return Error{codeFor(error, path, access), std::move(detail)};
+}
+
+Error writeError(int error, std::string_view operation, const std::filesystem::path& path)
+{
+    return systemError(error, operation, path, Access::Write);
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 } // namespace platform::fs::internal

@@ -13,4 +13,10 @@ enum class Access { Read, Write };
 /// A missing name is STG_E_FILENOTFOUND when its folder exists and STG_E_PATHNOTFOUND otherwise.
 Error systemError(int error, std::string_view operation, const std::filesystem::path& path, Access access);
 
+/// systemError of a write.
+Error writeError(int error, std::string_view operation, const std::filesystem::path& path);
+
+/// The folder that holds `path`: its parent, or "." for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& path);
+
 } // namespace platform::fs::internal

@@ -20,11 +20,6 @@ constexpr std::size_t kRandomDigits = 16;
 /// Name clashes of 64 random bits do not happen; the bound only keeps a broken random source from looping.
 constexpr unsigned kAttempts = 16;
 
-Error writeError(int error, std::string_view operation, const std::filesystem::path& path)
-{
-    return systemError(error, operation, path, Access::Write);
-}
-
 std::string randomDigits()
 {
     std::array<unsigned char, kRandomDigits / 2> bytes{};
@@ -57,11 +52,6 @@ std::filesystem::path temporaryName(const std::filesystem::path& target)
         kept.resize(end);
     }
     return target.parent_path() / ("." + kept + std::string(kTemporaryMarker) + randomDigits());
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& target)
-{
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 /// The name through which the kernel links an unnamed file in.
@@ -115,9 +105,23 @@ bool refusesUnnamed(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-/// Creates a marked name and takes its lock. A clean-up that found the name in the instant between the two has
-/// removed it; then another name is tried.
-int openNamed(const std::filesystem::path& target, std::filesystem::path& name)
+/// Whether flock answers as a file system that has no locks at all: a save there goes on without one, and only
+/// its age lets a clean-up take what it leaves.
+bool hasNoLocks(int error)
+{
+    return error == EOPNOTSUPP || error == ENOSYS;
+}
+
+Error noFreeName(const std::filesystem::path& target)
+{
+    // Not EEXIST: a search for a free name of the target must not take this for its own name being taken.
+    return Error{STG_E_WRITEFAULT, "no temporary name beside '" + target.string() + "' could be made and kept"};
+}
+
+/// Creates a marked name and takes its lock. A name whose lock is refused goes at once: until it has aged, nothing
+/// could tell it from a save in progress. A clean-up whose clock runs far ahead of the file system's may take a new
+/// name in the instant before its lock; then another is tried.
+Result<int> openNamed(const std::filesystem::path& target, std::filesystem::path& name)
 {
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         name = temporaryName(target);
@@ -126,16 +130,22 @@ int openNamed(const std::filesystem::path& target, std::filesystem::path& name)
             if (errno == EEXIST) {
                 continue;
             }
-            return -1;
+            return writeError(errno, "cannot create a temporary file for", target);
         }
+        const int refused = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || hasNoLocks(errno) ? 0 : errno;
         struct stat status {};
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &status) == 0 && status.st_nlink > 0) {
+        if (refused == 0 && ::fstat(descriptor, &status) == 0 && status.st_nlink > 0) {
             return descriptor;
         }
+        if (refused != 0) {
+            (void)::unlink(name.c_str()); // Made by us an instant ago; gone already is as good.
+        }
         ::close(descriptor);
+        if (refused != 0 && refused != EWOULDBLOCK && refused != EINTR) {
+            return writeError(refused, "cannot lock the temporary file of", target);
+        }
     }
-    errno = EEXIST;
-    return -1;
+    return noFreeName(target);
 }
 
 } // namespace
@@ -178,11 +188,11 @@ Result<std::unique_ptr<TemporaryFile>> TemporaryFile::create(const std::filesyst
         }
     }
     std::filesystem::path name;
-    const int descriptor = openNamed(target, name);
-    if (descriptor < 0) {
-        return writeError(errno, "cannot create a temporary file for", target);
+    const Result<int> descriptor = openNamed(target, name);
+    if (!descriptor) {
+        return descriptor.error();
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(descriptor, std::move(name)));
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(*descriptor, std::move(name)));
 }
 
 Status TemporaryFile::linkIn(const std::filesystem::path& target)
@@ -197,7 +207,7 @@ Status TemporaryFile::linkIn(const std::filesystem::path& target)
             return writeError(errno, "cannot link in the temporary file of", target);
         }
     }
-    return writeError(EEXIST, "cannot link in the temporary file of", target);
+    return noFreeName(target);
 }
 
 Status TemporaryFile::publishReplacing(const std::filesystem::path& target)

@@ -26,8 +26,9 @@ inline constexpr std::string_view kTemporaryMarker = ".~talvo-partial.";
 bool isTemporaryName(std::string_view name);
 
 /// A temporary file beside a target, written and then published under the target's name. It holds an exclusive
-/// flock for its whole life, so the clean-up of another program never takes it for left over; it removes the name
-/// it gave itself unless it was published. Owner thread only.
+/// flock for its whole life where the file system has locks, and is never older than a save: the clean-up of
+/// another program never takes it for left over. It removes the name it gave itself unless it was published. Owner
+/// thread only.
 class TemporaryFile {
 public:
     /// Makes the file in `target`'s folder. Errors as writeFileAtomically's.

@@ -1,11 +1,15 @@
 #include "platform/fs/AtomicWrite.h"
 
 #include "platform/fs/ReadFile.h"
+#include "platform/fs/internal/TemporaryFile.h"
 #include "platform/fs/tests/support/ChildProcess.h"
+#include "platform/fs/tests/support/RefusedLocks.h"
 #include "platform/fs/tests/support/TemporaryFolder.h"
 #include "platform/testing/Matchers.h"
 #include "platform/testing/Unprivileged.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,10 +21,14 @@
 
 using namespace platform::fs;
 using platform::fs::testing::bytesOf;
+using platform::fs::testing::runWithRefusedLocks;
+using platform::fs::testing::setChangedAt;
 using platform::fs::testing::TemporaryFolder;
 using platform::fs::testing::writeText;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class AtomicWriteTest : public ::testing::Test {
 protected:
@@ -120,6 +128,7 @@ TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
             writeText(path, entry.name.find("empty") == std::string::npos ? "partial" : "");
             break;
         }
+        ASSERT_TRUE(setChangedAt(path, -2h));
     }
     removeInterruptedSaves(m_folder.path());
     for (const Entry& entry : entries) {
@@ -131,6 +140,132 @@ TEST_F(AtomicWriteTest, CleanUpRemovesOnlyWhatAnInterruptedSaveOfOursLeft)
     expectContent(m_folder / "linked", "linked");
     for (const int lock : locks) {
         ::close(lock);
+    }
+}
+
+TEST_F(AtomicWriteTest, CleanUpTakesAMarkedFileOnlyOnceItHasRestedLongerThanAnySave)
+{
+    // Another machine's lock may not show here, and a file system that refuses locks shows none: only the file's
+    // own time tells a leftover from a save in progress.
+    struct Case {
+        const char* name;
+        std::chrono::seconds changed; // From now.
+        bool removed;
+    };
+    const Case cases[] = {
+        {"just made", 0s, false},  {"59 minutes ago", -59min, false},          {"61 minutes ago", -61min, true},
+        {"a day ago", -24h, true}, {"an hour ahead of this clock", 1h, false},
+    };
+    const std::string name = ".practice.talvo.~talvo-partial.0123456789abcdef";
+    for (const int lockError : {0, ENOLCK}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lockError == 0 ? ", its lock free" : ", locks refused"));
+            writeText(m_folder / name, "partial");
+            ASSERT_TRUE(setChangedAt(m_folder / name, c.changed));
+            if (lockError == 0) {
+                removeInterruptedSaves(m_folder.path());
+            } else {
+                ASSERT_EQ("", runWithRefusedLocks(lockError, [&] { removeInterruptedSaves(m_folder.path()); }));
+            }
+            EXPECT_EQ(c.removed, !std::filesystem::exists(m_folder / name));
+            std::filesystem::remove(m_folder / name);
+        }
+    }
+}
+
+TEST_F(AtomicWriteTest, ALockTheFileSystemRefusesFailsTheSaveWithItsCauseAndOneItLacksDoesNot)
+{
+    // Where unnamed files are refused too, as on a network share: every save takes a marked name.
+    struct Case {
+        const char* name;
+        int lockError;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"no locks available", ENOLCK, STG_E_LOCKVIOLATION},
+        {"locks not supported", EOPNOTSUPP, S_OK},
+        {"no lock call", ENOSYS, S_OK},
+    };
+    const auto path = m_folder / "doc.tdc";
+    for (const Case& c : cases) {
+        for (const WriteMode mode : {WriteMode::Replace, WriteMode::CreateOnly}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == WriteMode::Replace ? ", replace" : ", create"));
+            std::filesystem::remove(path);
+            if (mode == WriteMode::Replace) {
+                writeText(path, "old");
+            }
+            ASSERT_EQ("", runWithRefusedLocks(c.lockError, [&] {
+                          EXPECT_HR(c.expected, writeFileAtomically(path, bytesOf("new"), mode).code());
+                      }));
+            const bool made = c.expected == S_OK || mode == WriteMode::Replace;
+            EXPECT_EQ(made ? std::vector<std::string>{"doc.tdc"} : std::vector<std::string>{}, m_folder.names())
+                << "no temporary file stays";
+            if (mode == WriteMode::Replace) {
+                expectContent(path, c.expected == S_OK ? "new" : "old");
+            }
+        }
+    }
+}
+
+TEST_F(AtomicWriteTest, ATemporaryFileRemovedBeforeItIsInPlaceIsToldAsSuch)
+{
+    const auto path = m_folder / "doc.tdc";
+    for (const WriteMode mode : {WriteMode::Replace, WriteMode::CreateOnly}) {
+        SCOPED_TRACE(mode == WriteMode::Replace ? "replace" : "create");
+        auto file = internal::TemporaryFile::create(path, internal::TemporaryKind::Named);
+        ASSERT_THAT(file, IsOk());
+        const std::vector<std::string> names = m_folder.names();
+        ASSERT_EQ(1u, names.size());
+        std::filesystem::remove(m_folder / names.front()); // As another machine's clean-up did before it waited.
+        const platform::Status published =
+            mode == WriteMode::Replace ? (*file)->publishReplacing(path) : (*file)->publishNew(path);
+        EXPECT_THAT(published, FailsWith(STG_E_FILENOTFOUND));
+        EXPECT_TRUE(m_folder.names().empty());
+    }
+}
+
+TEST_F(AtomicWriteTest, ALinkIsFollowedOnlyWhereTheKernelProtectingSharedFoldersWould)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user can only be planted by root";
+    }
+    const uid_t other = platform::testing::unprivilegedUser();
+    writeText(m_folder / "notes.txt", "notes");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool folderOfOther;
+        bool linkOfOther;
+        bool linkAsFolder; // The link stands for a folder on the way, not for the file.
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"own link in a shared folder", 01777, false, false, false, S_OK},
+        {"another user's link in a shared folder", 01777, false, true, false, STG_E_ACCESSDENIED},
+        {"another user's link as a folder in a shared folder", 01777, false, true, true, STG_E_ACCESSDENIED},
+        {"the owner's link in the owner's shared folder", 01777, true, true, false, S_OK},
+        {"another user's link in a folder without the sticky bit", 0777, false, true, false, S_OK},
+        {"another user's link in a sticky folder only its owner writes", 01755, false, true, false, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shared = m_folder / "shared";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(0, ::chmod(shared.c_str(), c.folderMode));
+        ASSERT_EQ(0, ::chown(shared.c_str(), c.folderOfOther ? other : 0, 0));
+        const auto link = shared / (c.linkAsFolder ? "folder" : "ann.talvo");
+        std::filesystem::create_symlink(c.linkAsFolder ? m_folder.path() : m_folder / "notes.txt", link);
+        ASSERT_EQ(0, ::lchown(link.c_str(), c.linkOfOther ? other : 0, 0));
+        const auto saved = c.linkAsFolder ? link / "notes.txt" : link;
+        // Through one more link of our own in a folder of ours: every link on the way is judged where it is met.
+        std::filesystem::create_symlink(saved, m_folder / "mine");
+        EXPECT_HR(c.expected, writeFileAtomically(m_folder / "mine", bytesOf("practice"), WriteMode::Replace).code());
+        expectContent(m_folder / "notes.txt", c.expected == S_OK ? "practice" : "notes");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ((std::vector<std::string>{"mine", "notes.txt", "shared"}), m_folder.names());
+        writeText(m_folder / "notes.txt", "notes");
+        std::filesystem::remove_all(shared);
+        std::filesystem::remove(m_folder / "mine");
     }
 }
 
@@ -161,6 +296,13 @@ TEST_F(AtomicWriteTest, AReplaceThroughLinksWritesWhereTheyLeadAndKeepsThem)
             std::filesystem::remove(m_folder / name);
         }
     }
+    // Links in a loop: the write stops and says so.
+    std::filesystem::create_symlink("b.reg", m_folder / "a.reg");
+    std::filesystem::create_symlink("a.reg", m_folder / "b.reg");
+    EXPECT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf("x"), WriteMode::Replace),
+                FailsWith(kErrorCantResolveFilename));
+    std::filesystem::remove(m_folder / "b.reg");
+    std::filesystem::remove(m_folder / "a.reg");
     // A create never writes through a name that exists, a link included.
     std::filesystem::create_symlink("dotfiles/user.reg", m_folder / "a.reg");
     EXPECT_THAT(writeFileAtomically(m_folder / "a.reg", bytesOf("x"), WriteMode::CreateOnly),

@@ -7,16 +7,20 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace platform::fs;
 using platform::fs::testing::holdsWholeSaveLoopContent;
+using platform::fs::testing::savedGeneration;
 using platform::fs::testing::saveLoopContent;
 using platform::fs::testing::TemporaryFolder;
 
@@ -49,6 +53,56 @@ int exitStatus(pid_t pid)
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// One folder mounted twice through FUSE by bindfs, as two lane PCs each mount one network folder: a lock taken
+/// through one mount does not show through the other, and neither makes unnamed files. Root only; unmounted on
+/// destruction.
+class TwoMounts {
+public:
+    explicit TwoMounts(const TemporaryFolder& folder)
+        : m_shared(folder / "shared"), m_mounts{folder / "a", folder / "b"}
+    {
+        constexpr const char* kBindfs = "/usr/bin/bindfs";
+        if (::geteuid() != 0) {
+            m_skipReason = "mounting through FUSE needs root";
+        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            m_skipReason = std::string("no usable /dev/fuse: ") + std::strerror(errno);
+        } else if (::access(kBindfs, X_OK) != 0) {
+            m_skipReason = "bindfs is not installed (scripts/deps.sh installs it)";
+        }
+        std::filesystem::create_directory(m_shared);
+        for (int i = 0; i < 2 && m_skipReason.empty(); ++i) {
+            std::filesystem::create_directory(m_mounts[i]);
+            const pid_t bindfs = platform::fs::testing::startProgram(kBindfs, {m_shared.string(), m_mounts[i].string()},
+                                                                     {}, {{2, folder / "bindfs.err"}});
+            if (exitStatus(bindfs) != 0) {
+                m_skipReason = "bindfs cannot mount here: " + textOf(folder / "bindfs.err");
+                break;
+            }
+            m_mounted[i] = true;
+        }
+    }
+    TwoMounts(const TwoMounts&) = delete;
+    TwoMounts& operator=(const TwoMounts&) = delete;
+    ~TwoMounts()
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (m_mounted[i]) {
+                ::umount2(m_mounts[i].c_str(), MNT_DETACH); // bindfs ends with its mount.
+            }
+        }
+    }
+
+    const std::string& skipReason() const { return m_skipReason; }
+    const std::filesystem::path& shared() const { return m_shared; }
+    const std::filesystem::path& mount(int i) const { return m_mounts[i]; }
+
+private:
+    std::filesystem::path m_shared;
+    std::filesystem::path m_mounts[2];
+    bool m_mounted[2] = {false, false};
+    std::string m_skipReason;
+};
+
 TEST(SaveRaceTest, KilledSavesLeaveTheFileWholeAndTheNextSaveClearsWhatTheyLeft)
 {
     TemporaryFolder folder;
@@ -71,6 +125,11 @@ TEST(SaveRaceTest, KilledSavesLeaveTheFileWholeAndTheNextSaveClearsWhatTheyLeft)
         leftBehind += folder.names().size() > 1 ? 1 : 0;
     }
     EXPECT_GT(leftBehind, 0) << "no kill came while a temporary file had a name";
+    for (const std::string& name : folder.names()) {
+        if (name != "practice.talvo") {
+            ASSERT_TRUE(platform::fs::testing::setChangedAt(folder / name, -2h)); // Older than any save.
+        }
+    }
     ASSERT_THAT(writeFileAtomically(file, saveLoopContent(1), WriteMode::Replace), IsOk());
     EXPECT_EQ(std::vector<std::string>{"practice.talvo"}, folder.names());
 }
@@ -100,6 +159,32 @@ TEST(SaveRaceTest, TwoWritersInTwoPidNamespacesNeverFailEachOther)
         SCOPED_TRACE(textOf(folder / (name + ".out")) + textOf(folder / (name + ".err")));
         EXPECT_NE(std::string::npos, textOf(folder / (name + ".out")).find(" saves, 0 failed"));
         EXPECT_TRUE(holdsWholeSaveLoopContent(folder / name));
+    }
+}
+
+TEST(SaveRaceTest, TwoMountsOfOneFolderNeverFailEachOthersSaves)
+{
+    TemporaryFolder folder;
+    TwoMounts mounts(folder);
+    if (!mounts.skipReason().empty()) {
+        GTEST_SKIP() << mounts.skipReason();
+    }
+    // Each save's clean-up lists the folder through its own mount and finds the other writer's temporary files.
+    const std::string names[] = {"ann.talvo", "bob.talvo"};
+    pid_t writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i] = platform::fs::testing::startProgram(
+            SAVE_LOOP_PROGRAM, {(mounts.mount(i) / names[i]).string(), "10", "unnamed"}, {},
+            {{1, folder / (names[i] + ".out")}, {2, folder / (names[i] + ".err")}});
+        ASSERT_GT(writers[i], 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(0, exitStatus(writers[i]));
+        const std::string report = textOf(folder / (names[i] + ".out"));
+        SCOPED_TRACE(report + textOf(folder / (names[i] + ".err")));
+        unsigned long long last = 0;
+        ASSERT_EQ(1, std::sscanf(report.c_str(), "%*u saves, 0 failed, last %llu", &last));
+        EXPECT_EQ(last, savedGeneration(mounts.shared() / names[i]));
     }
 }
 

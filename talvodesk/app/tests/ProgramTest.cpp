@@ -16,6 +16,7 @@
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/tests/support/TemporaryFolder.h"
 #include "platform/ipc/DatagramSocket.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
@@ -455,6 +456,8 @@ TEST_F(ProgramTest, StartClearsWhatKilledSavesLeftInTheFoldersItSavesIntoUnasked
         for (const fs::path& path : list) {
             fs::create_directories(path.parent_path());
             writeText(path, "partial");
+            // Killed over an hour ago: a younger one may be a save in progress on another machine.
+            ASSERT_TRUE(platform::fs::testing::setChangedAt(path, -std::chrono::hours(2)));
         }
     }
     EXPECT_EQ(0, run({}, [](MainFrame&) {}));

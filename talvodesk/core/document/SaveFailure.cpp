@@ -3,6 +3,7 @@
 #include "talvodesk/core/options/DocumentStrings.h"
 #include "talvodesk/core/options/TextFormat.h"
 
+#include "platform/fs/AtomicWrite.h"
 #include "platform/fs/Attributes.h"
 
 #include <cstdint>
@@ -37,6 +38,12 @@ std::uint32_t causeOf(HRESULT hr, const std::filesystem::path& path)
         return fileInTheWay(path) ? strings::kFileInTheWay : strings::kFolderGone;
     case E_INVALIDARG:
         return strings::kValueNotStored;
+    case platform::fs::kErrorCantResolveFilename:
+        return strings::kLinkLoop;
+    case STG_E_LOCKVIOLATION:
+        return strings::kLocksUnavailable;
+    case STG_E_FILENOTFOUND: // A write whose folder is there misses only its own temporary file.
+        return strings::kTemporaryFileGone;
     default:
         break;
     }

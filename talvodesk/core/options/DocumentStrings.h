@@ -27,5 +27,8 @@ inline constexpr std::uint32_t kFolderGone = 36156;
 inline constexpr std::uint32_t kValueNotStored = 36157;
 inline constexpr std::uint32_t kNotWritten = 36158;
 inline constexpr std::uint32_t kFileInTheWay = 36160;
+inline constexpr std::uint32_t kLinkLoop = 36162;
+inline constexpr std::uint32_t kLocksUnavailable = 36163;
+inline constexpr std::uint32_t kTemporaryFileGone = 36164;
 
 } // namespace talvodesk::strings

@@ -16,16 +16,21 @@ std::vector<std::uint8_t> saveLoopContent(std::uint64_t generation)
     return bytes;
 }
 
-bool holdsWholeSaveLoopContent(const std::filesystem::path& path)
+std::optional<std::uint64_t> savedGeneration(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::uint64_t generation = 0;
     if (bytes.size() < sizeof generation) {
-        return false;
+        return std::nullopt;
     }
     std::memcpy(&generation, bytes.data(), sizeof generation);
-    return bytes == saveLoopContent(generation);
+    return bytes == saveLoopContent(generation) ? std::optional(generation) : std::nullopt;
+}
+
+bool holdsWholeSaveLoopContent(const std::filesystem::path& path)
+{
+    return savedGeneration(path).has_value();
 }
 
 } // namespace platform::fs::testing

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace platform::fs::testing {
 
@@ -39,6 +42,13 @@ std::vector<std::string> TemporaryFolder::names() const
 void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+bool setChangedAt(const std::filesystem::path& path, std::chrono::seconds offset)
+{
+    const timespec when{::time(nullptr) + offset.count(), 0};
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::vector<std::uint8_t> bytesOf(const std::string& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,8 @@ private:
 };
 
 void writeText(const std::filesystem::path& path, const std::string& text);
+/// Sets the time `path` (a link itself, not what it leads to) last changed to now + `offset`; false when it cannot.
+bool setChangedAt(const std::filesystem::path& path, std::chrono::seconds offset);
 std::vector<std::uint8_t> bytesOf(const std::string& text);
 
 } // namespace platform::fs::testing

@@ -8,12 +8,15 @@
 
 #include "interfaces/talvodata/Guids.h"
 #include "platform/com/Variant.h"
+#include "platform/fs/tests/support/RefusedLocks.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 
 using namespace talvodesk;
@@ -37,6 +40,14 @@ protected:
         data.Reset();
         return data.NewPractice(talvodata::testsupport::shippedEvent(event).get(), Bstr("Ann").get(), position,
                                 Bstr("TALVO USB").get(), 12);
+    }
+
+    /// A new practice with one match shot saved to `own`, then one more match shot (`shot`) not yet saved.
+    bool savedThenShotAgain(const std::filesystem::path& own, ComPtr<IShot>& shot)
+    {
+        return newPractice() && data.AddMissedShot(/*match=*/true, shot) &&
+               data.document()->put_FileName(Bstr(own.string()).get()) == S_OK && data.Save() &&
+               data.AddMissedShot(/*match=*/true, shot);
     }
 
     RecordingFrame frame;
@@ -209,12 +220,8 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
         setEnvironment("HOME", folder().c_str());
         const std::filesystem::path own = folder() / "away" / "ann.talvo";
         std::filesystem::create_directories(own.parent_path());
-        ASSERT_TRUE(newPractice());
         ComPtr<IShot> shot;
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
-        ASSERT_TRUE(data.Save());
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        ASSERT_TRUE(savedThenShotAgain(own, shot));
         if (c.unstorable) {
             // A shot collection is never stored: a value holding one cannot be.
             ComPtr<IDispatch> shots;
@@ -245,6 +252,32 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
         EXPECT_EQ(saved, std::filesystem::path(name.toUtf8()).parent_path() == catalog);
         EXPECT_EQ(saved, std::filesystem::exists(catalog));
     }
+}
+
+TEST_F(TalvoDataTest, ASaveWhereLocksAreRefusedTellsTheCauseAtOnceAndLeavesNoFile)
+{
+    // The practice lives in the catalog folder, on a share whose lock service cannot be reached: its own save and
+    // the fallback into the catalog both meet the refusal.
+    const std::filesystem::path catalog = folder() / "Talvo catalog";
+    const std::filesystem::path own = catalog / "ann.talvo";
+    ComPtr<IShot> shot;
+    ASSERT_TRUE(savedThenShotAgain(own, shot));
+    bool saved = true;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ("", platform::fs::testing::runWithRefusedLocks(ENOLCK, [&] { saved = data.Save(); }));
+    // A search for a free catalog name that takes the refusal for a taken name runs on for many seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(data.IsModified());
+    EXPECT_EQ("save failed The practice could not be saved to \"" + own.string() +
+                  "\": locks are not available on this file system.\nIt cannot be written into the catalog folder \"" +
+                  catalog.string() + "/\": locks are not available on this file system.",
+              frame.calls.back());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(catalog)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::vector<std::string>{"ann.talvo"}, names);
 }
 
 TEST_F(TalvoDataTest, NewPracticeStoresPositionAndDevice)

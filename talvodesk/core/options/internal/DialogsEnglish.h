@@ -103,6 +103,9 @@ inline constexpr std::string_view kDialogsEnglish =
     "36159\tThe settings could not be saved to \"%1!s!\": %2!s!.\n"
     "36160\ta file is in the way\n"
     "36161\tThe shot could not be added to the practice.\n"
+    "36162\tthe links to the file lead round in a circle\n"
+    "36163\tlocks are not available on this file system\n"
+    "36164\tthe temporary file was removed before the save could finish\n"
     "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
 
 } // namespace talvodesk
