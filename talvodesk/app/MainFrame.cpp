@@ -328,6 +328,10 @@ void MainFrame::ReportSaveFailure(const std::u16string& reason)
 
 void MainFrame::ReportSavedElsewhere(const std::u16string& message)
 {
+    if (m_unattended) {
+        std::cerr << "talvodesk: " << platform::com::utf16ToUtf8(message) << '\n'; // Nobody is there to answer a box.
+        return;
+    }
     ShowError(m_services.module, this, QString::fromStdU16String(message));
 }
 

@@ -221,6 +221,7 @@ void CTalvoData::Reset()
     m_nReplayState = 0;
     m_nPulse = 0;
     m_bModified = 0;
+    m_deferredSaveNotice.clear();
 }
 
 void CTalvoData::ReleaseCollections()
@@ -357,12 +358,12 @@ bool CTalvoData::SaveUniqueInCatalog(std::u16string& reason)
     return true;
 }
 
-bool CTalvoData::SaveDocument(std::u16string& reason)
+bool CTalvoData::SaveDocument(std::u16string& reason, std::u16string& elsewhere)
 {
     if (!m_spDocument) {
         return false;
     }
-    const bool saved = SaveWithProgress([this, &reason] {
+    const bool saved = SaveWithProgress([this, &reason, &elsewhere] {
         Bstr own;
         std::u16string ownFailure;
         if (SUCCEEDED(m_spDocument->get_FileName(own.put())) && own.length() > 0) {
@@ -381,9 +382,8 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
         }
         // The practice now lives in the copy, which every later save writes: the user must know where.
         Bstr copy;
-        if (!ownFailure.empty() && m_services.frame && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
-            m_services.frame->ReportSavedElsewhere(
-                ownFailure + u'\n' + FormatResText(m_services.module, strings::kSavedInstead, {copy.view()}));
+        if (!ownFailure.empty() && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
+            elsewhere = ownFailure + u'\n' + FormatResText(m_services.module, strings::kSavedInstead, {copy.view()});
         }
         return true;
     });
@@ -398,36 +398,60 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
 bool CTalvoData::Save()
 {
     std::u16string reason;
-    if (SaveDocument(reason)) {
-        return true;
+    std::u16string elsewhere;
+    const bool saved = SaveDocument(reason, elsewhere);
+    // Told only once the save has ended: the box's own loop goes on taking shots, which must leave the practice
+    // modified again.
+    if (!m_services.frame) {
+        return saved;
     }
-    if (m_services.frame) {
+    if (!saved) {
         m_services.frame->ReportSaveFailure(reason);
+    } else if (!elsewhere.empty()) {
+        m_services.frame->ReportSavedElsewhere(elsewhere);
     }
-    return false;
+    return saved;
 }
 
 bool CTalvoData::TrySave()
 {
     std::u16string reason;
-    if (SaveDocument(reason)) {
-        return true;
+    std::u16string elsewhere;
+    if (!SaveDocument(reason, elsewhere)) {
+        ShowStatus(strings::kUnableToSave, reason);
+        return false;
     }
-    ShowStatus(strings::kUnableToSave, reason);
-    return false;
+    if (!elsewhere.empty()) {
+        ShowStatus(elsewhere);
+        m_deferredSaveNotice = std::move(elsewhere);
+    }
+    return true;
+}
+
+void CTalvoData::TellDeferredSaveNotice()
+{
+    if (!m_deferredSaveNotice.empty() && m_services.frame) {
+        m_services.frame->ReportSavedElsewhere(m_deferredSaveNotice);
+    }
+    m_deferredSaveNotice.clear();
 }
 
 void CTalvoData::ShowStatus(std::uint32_t textId, std::u16string_view detail)
 {
-    if (!m_services.frame) {
-        return;
-    }
     std::u16string text(LoadString(textId));
     if (!detail.empty()) {
         text += u' ';
         text += detail;
-        std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
     }
+    ShowStatus(std::move(text));
+}
+
+void CTalvoData::ShowStatus(std::u16string text)
+{
+    if (!m_services.frame) {
+        return;
+    }
+    std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
     m_services.frame->SetStatusText(text);
 }
 
@@ -439,18 +463,22 @@ bool CTalvoData::WouldAskToSave()
 
 bool CTalvoData::SaveModified()
 {
-    if (!WouldAskToSave() || !m_services.frame) {
-        return true;
+    // Shots that arrive while a box is open, the question's or the save's, leave the practice modified again: they
+    // are asked about in turn, never closed away unasked.
+    while (WouldAskToSave() && m_services.frame) {
+        switch (m_services.frame->AskYesNoCancel(strings::kAskSaveChanges)) {
+        case Answer::Cancel:
+            return false;
+        case Answer::Yes:
+            if (!Save()) {
+                return false;
+            }
+            break;
+        case Answer::No:
+            return true;
+        }
     }
-    switch (m_services.frame->AskYesNoCancel(strings::kAskSaveChanges)) {
-    case Answer::Cancel:
-        return false;
-    case Answer::Yes:
-        return Save();
-    case Answer::No:
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool CTalvoData::KeepUnsavedCopy(std::u16string& copy, std::u16string& reason)
