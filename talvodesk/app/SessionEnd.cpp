@@ -27,9 +27,11 @@ extern "C" void noteSignal(int)
 
 } // namespace
 
-SessionEnd::SessionEnd(std::function<void()> onEnd) : m_onEnd(std::move(onEnd))
+SessionEnd::SessionEnd(std::function<void()> onEnd, std::function<void()> onCommitData)
+    : m_onEnd(std::move(onEnd)), m_onCommitData(std::move(onCommitData))
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onEnd(); });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onCommitData(); });
+    qGuiApp->installEventFilter(this);
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return; // The signals keep ending the program at once, as without this.
     }
@@ -57,6 +59,17 @@ SessionEnd::~SessionEnd()
     delete m_notifier;
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
+}
+
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The session manager's end reaches Qt as a quit from the window system, which would close the windows as the
+    // user does, with questions nobody answers.
+    if (watched == qGuiApp && event->type() == QEvent::Quit && event->spontaneous()) {
+        m_onEnd();
+        return true;
+    }
+    return false;
 }
 
 void SessionEnd::takeSignals()

@@ -175,6 +175,33 @@ private:
     DWORD m_cookie = 0;
 };
 
+/// Puts `note` at the head of a document's comments for its lifetime, and the comments back as they were after.
+class CommentsNote {
+public:
+    CommentsNote(ITalvoDocument& document, const std::u16string& note) : m_document(document)
+    {
+        (void)m_document.get_Value(m_name.get(), m_before.put()); // None read is none put back.
+        std::u16string comments = note;
+        if (m_before.type() == VT_BSTR && platform::com::viewOf(m_before.get().bstrVal).size() > 0) {
+            comments += u'\n';
+            comments += platform::com::viewOf(m_before.get().bstrVal);
+        }
+        // A copy without the note is still the practice.
+        (void)m_document.put_Value(m_name.get(), Variant::fromString(Bstr(comments)).get());
+    }
+    ~CommentsNote()
+    {
+        (void)m_document.put_Value(m_name.get(), m_before.get()); // What was there fits where it was.
+    }
+    CommentsNote(const CommentsNote&) = delete;
+    CommentsNote& operator=(const CommentsNote&) = delete;
+
+private:
+    ITalvoDocument& m_document;
+    const Bstr m_name{"_comments"};
+    Variant m_before;
+};
+
 } // namespace
 
 CTalvoData::CTalvoData(TalvoDataServices services) : m_services(std::move(services))
@@ -222,6 +249,7 @@ void CTalvoData::Reset()
     m_nPulse = 0;
     m_bModified = 0;
     m_deferredSaveNotice.clear();
+    m_nKeptChanges.reset();
 }
 
 void CTalvoData::ReleaseCollections()
@@ -341,18 +369,24 @@ bool CTalvoData::SaveUniqueInCatalog(std::u16string& reason)
     if (FAILED(m_spDocument->get_CatalogPath(catalog.put()))) {
         return false;
     }
-    // The first save of a new account finds no catalog folder yet; a save that fails leaves none made.
-    const std::u16string folder(catalog.view());
+    // The first save of a new account finds no catalog folder yet.
+    return SaveUniqueIn(std::u16string(catalog.view()), strings::kCatalogFolderUnmade,
+                        strings::kCatalogFolderUnwritable, reason);
+}
+
+bool CTalvoData::SaveUniqueIn(const std::u16string& folder, std::uint32_t unmadeText, std::uint32_t unwritableText,
+                              std::u16string& reason)
+{
     auto made = platform::fs::MadeFolders::make(std::filesystem::path(folder));
     if (!made) {
-        reason = FormatResText(m_services.module, strings::kCatalogFolderUnmade,
+        reason = FormatResText(m_services.module, unmadeText,
                                {folder, SaveFailureCause(m_services.module, made.error().code, folder)});
         return false;
     }
-    if (const HRESULT hr = m_spDocument->SaveUnique(catalog.get()); FAILED(hr)) {
+    if (const HRESULT hr = m_spDocument->SaveUnique(Bstr(folder).get()); FAILED(hr)) {
         made->removeIfEmpty();
-        reason = FormatResText(m_services.module, strings::kCatalogFolderUnwritable,
-                               {folder, SaveFailureCause(m_services.module, hr, folder)});
+        reason =
+            FormatResText(m_services.module, unwritableText, {folder, SaveFailureCause(m_services.module, hr, folder)});
         return false;
     }
     return true;
@@ -481,21 +515,35 @@ bool CTalvoData::SaveModified()
     return true;
 }
 
-bool CTalvoData::KeepUnsavedCopy(std::u16string& copy, std::u16string& reason)
+bool CTalvoData::KeepUnsavedCopy(std::span<const std::filesystem::path> spareFolders, std::optional<KeptPractice>& kept,
+                                 std::u16string& reason)
 {
-    copy.clear();
-    if (!WouldAskToSave()) {
+    kept.reset();
+    if (!WouldAskToSave() || m_nKeptChanges == m_nChanges) {
         return true;
     }
-    return SaveWithProgress([this, &copy, &reason] {
-        Bstr own;
-        (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
-        Bstr kept;
-        const bool saved = SaveUniqueInCatalog(reason) && SUCCEEDED(m_spDocument->get_FileName(kept.put()));
-        copy = kept.view();
-        (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
-        return saved;
+    Bstr own;
+    (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
+    Bstr copy;
+    const bool saved = SaveWithProgress([&] {
+        const CommentsNote note(*m_spDocument, KeptCopyComment(m_services.module, own.view()));
+        bool done = SaveUniqueInCatalog(reason);
+        for (auto folder = spareFolders.begin(); !done && folder != spareFolders.end(); ++folder) {
+            std::u16string failure;
+            done = SaveUniqueIn(platform::com::utf8ToUtf16(folder->string()), strings::kNotSavedTo,
+                                strings::kNotSavedTo, failure);
+            if (!done) {
+                reason += (reason.empty() ? u"" : u"\n") + failure;
+            }
+        }
+        return done && SUCCEEDED(m_spDocument->get_FileName(copy.put()));
     });
+    (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
+    if (saved) {
+        kept = KeptPractice{std::u16string(copy.view()), std::u16string(own.view())};
+        m_nKeptChanges = m_nChanges;
+    }
+    return saved;
 }
 
 bool CTalvoData::SaveCopyToFolder(BSTR folder, std::u16string& reason)

@@ -28,4 +28,10 @@ inline constexpr std::uint32_t kValueNotStored = 36157;
 inline constexpr std::uint32_t kNotWritten = 36158;
 inline constexpr std::uint32_t kFileInTheWay = 36160;
 
+// A practice kept as the session was ending: told at the next start, and at the head of the copy's comments.
+inline constexpr std::uint32_t kKeptPractice = 36180;
+inline constexpr std::uint32_t kKeptNewPractice = 36181;
+inline constexpr std::uint32_t kKeptPracticeComment = 36182;
+inline constexpr std::uint32_t kKeptNewPracticeComment = 36183;
+
 } // namespace talvodesk::strings
