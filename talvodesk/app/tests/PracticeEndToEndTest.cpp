@@ -6,6 +6,7 @@
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/testing/PracticeFiles.h"
 #include "talvodesk/views/FrameServices.h"
 #include "talvodesk/views/TraceView.h"
 
@@ -348,22 +349,6 @@ fs::path savedIn(MainFrame& frame)
     return frame.document().GetFileName(name) ? fs::path(name.toUtf8()).parent_path() : fs::path();
 }
 
-long shotsIn(CTalvoData& practice)
-{
-    ComPtr<IShotCollection> shots;
-    LONG count = 0;
-    EXPECT_TRUE(practice.GetShots(shots));
-    EXPECT_EQ(S_OK, shots->get_Count(&count));
-    return count;
-}
-
-long shotsInFile(const fs::path& path)
-{
-    CTalvoData practice;
-    EXPECT_TRUE(practice.Open(Bstr(path.string()).get()));
-    return shotsIn(practice);
-}
-
 void setCatalog(const fs::path& folder)
 {
     const auto machine = platform::registry::Key::create(platform::registry::Hive::LocalMachine, u"Software\\Talvo");
@@ -430,7 +415,7 @@ TEST_F(PracticeEndToEndTest, ASaveElsewhereIsToldOnceItEndedAndNoShotTakenUnderA
             EXPECT_TRUE(frame.document().IsModified()) << "a shot taken while the box was open is marked saved";
             Bstr file;
             ASSERT_TRUE(frame.document().GetFileName(file));
-            EXPECT_LT(shotsInFile(file.toUtf8()), shotsIn(frame.document()));
+            EXPECT_LT(testsupport::shotsInFile(file.toUtf8()), testsupport::shotCount(frame.document()));
 
             // The automatic save's message comes in full once the practice stops.
             frame.runCommand(cmd::StopPractice);

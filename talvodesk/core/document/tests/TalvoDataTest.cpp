@@ -32,6 +32,17 @@ protected:
         data.AddView(&view);
     }
 
+    /// A practice with one missed match shot saved to `own`, and a second one in `shot` since.
+    void savedTo(const std::filesystem::path& own, ComPtr<IShot>& shot)
+    {
+        std::filesystem::create_directories(own.parent_path());
+        ASSERT_TRUE(newPractice());
+        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
+        ASSERT_TRUE(data.Save());
+        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+    }
+
     bool newPractice(const char* event = "AR10", long position = 0)
     {
         data.Reset();
@@ -208,13 +219,8 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
         std::filesystem::remove_all(catalog);
         setEnvironment("HOME", folder().c_str());
         const std::filesystem::path own = folder() / "away" / "ann.talvo";
-        std::filesystem::create_directories(own.parent_path());
-        ASSERT_TRUE(newPractice());
         ComPtr<IShot> shot;
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
-        ASSERT_TRUE(data.Save());
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        ASSERT_NO_FATAL_FAILURE(savedTo(own, shot));
         if (c.unstorable) {
             ASSERT_EQ(S_OK, shot->put_ShotTime(std::numeric_limits<double>::quiet_NaN()));
         } else {
@@ -246,13 +252,8 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
 TEST_F(TalvoDataTest, ShotsTakenWhileTheSavesBoxIsOpenAreAskedAboutAgainNotMarkedSaved)
 {
     const std::filesystem::path own = folder() / "away" / "ann.talvo";
-    std::filesystem::create_directories(own.parent_path());
-    ASSERT_TRUE(newPractice());
     ComPtr<IShot> shot;
-    ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-    ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
-    ASSERT_TRUE(data.Save());
-    ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+    ASSERT_NO_FATAL_FAILURE(savedTo(own, shot));
     std::filesystem::remove_all(own.parent_path());
     // A shot arrives while the box that tells where the save went is open.
     frame.whileOpen = [&](const std::string& box) {
@@ -269,13 +270,7 @@ TEST_F(TalvoDataTest, ShotsTakenWhileTheSavesBoxIsOpenAreAskedAboutAgainNotMarke
     EXPECT_FALSE(data.IsModified());
     Bstr copy;
     ASSERT_TRUE(data.GetFileName(copy));
-    CTalvoData saved;
-    ASSERT_TRUE(saved.Open(copy.get()));
-    ComPtr<IShotCollection> shots;
-    LONG count = 0;
-    ASSERT_TRUE(saved.GetShots(shots));
-    EXPECT_EQ(S_OK, shots->get_Count(&count));
-    EXPECT_EQ(3, count) << "the shot of the open box is in the file";
+    EXPECT_EQ(3, shotsInFile(copy.toUtf8())) << "the shot of the open box is in the file";
 }
 
 TEST_F(TalvoDataTest, NewPracticeStoresPositionAndDevice)
