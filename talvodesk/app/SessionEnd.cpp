@@ -28,7 +28,7 @@ extern "C" void noteSignal(int)
 } // namespace
 
 SessionEnd::SessionEnd(std::function<void()> onEnd, std::function<void()> onCommitData)
-    : m_onEnd(std::move(onEnd)), m_onCommitData(std::move(onCommitData))
+    : m_onCommitData(std::move(onCommitData)), m_onEnd(std::move(onEnd))
 {
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onCommitData(); });
     qGuiApp->installEventFilter(this);

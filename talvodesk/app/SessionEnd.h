@@ -26,8 +26,8 @@ protected:
 private:
     void takeSignals();
 
-    std::function<void()> m_onEnd;
     std::function<void()> m_onCommitData;
+    std::function<void()> m_onEnd;
     int m_pipe[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previous[2] = {};

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 using namespace talvodesk;
@@ -32,22 +31,19 @@ protected:
         data.AddView(&view);
     }
 
-    /// A practice with one missed match shot saved to `own`, and a second one in `shot` since.
-    void savedTo(const std::filesystem::path& own, ComPtr<IShot>& shot)
-    {
-        std::filesystem::create_directories(own.parent_path());
-        ASSERT_TRUE(newPractice());
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(own.string()).get()));
-        ASSERT_TRUE(data.Save());
-        ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-    }
-
     bool newPractice(const char* event = "AR10", long position = 0)
     {
         data.Reset();
         return data.NewPractice(talvodata::testsupport::shippedEvent(event).get(), Bstr("Ann").get(), position,
                                 Bstr("TALVO USB").get(), 12);
+    }
+
+    /// A new practice with one match shot saved to `own`, then one more match shot (`shot`) not yet saved.
+    bool savedThenShotAgain(const std::filesystem::path& own, ComPtr<IShot>& shot)
+    {
+        return newPractice() && data.AddMissedShot(/*match=*/true, shot) &&
+               data.document()->put_FileName(Bstr(own.string()).get()) == S_OK && data.Save() &&
+               data.AddMissedShot(/*match=*/true, shot);
     }
 
     RecordingFrame frame;
@@ -197,6 +193,31 @@ TEST_F(TalvoDataTest, TheFirstSaveMakesTheCatalogFolderAndOneThatCannotBeMadeIsR
     }
 }
 
+TEST_F(TalvoDataTest, ShotsTakenWhileTheSavesBoxIsOpenAreAskedAboutAgainNotMarkedSaved)
+{
+    const std::filesystem::path own = folder() / "away" / "ann.talvo";
+    std::filesystem::create_directories(own.parent_path());
+    ComPtr<IShot> shot;
+    ASSERT_TRUE(savedThenShotAgain(own, shot));
+    std::filesystem::remove_all(own.parent_path());
+    // A shot arrives while the box that tells where the save went is open.
+    frame.whileOpen = [&](const std::string& box) {
+        if (box.starts_with("saved elsewhere")) {
+            EXPECT_FALSE(data.IsModified()) << "told after the flag was cleared for what was written";
+            EXPECT_FALSE(frame.waitCursor);
+            ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        }
+    };
+    frame.answer = Answer::Yes;
+    frame.calls.clear();
+    EXPECT_TRUE(data.SaveModified());
+    EXPECT_EQ(2, std::count(frame.calls.begin(), frame.calls.end(), "ask 32817"));
+    EXPECT_FALSE(data.IsModified());
+    Bstr copy;
+    ASSERT_TRUE(data.GetFileName(copy));
+    EXPECT_EQ(3, shotsInFile(copy.toUtf8())) << "the shot of the open box is in the file";
+}
+
 TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNoFolderMade)
 {
     const std::filesystem::path catalog = folder() / "Talvo catalog";
@@ -219,8 +240,9 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
         std::filesystem::remove_all(catalog);
         setEnvironment("HOME", folder().c_str());
         const std::filesystem::path own = folder() / "away" / "ann.talvo";
+        std::filesystem::create_directories(own.parent_path());
         ComPtr<IShot> shot;
-        ASSERT_NO_FATAL_FAILURE(savedTo(own, shot));
+        ASSERT_TRUE(savedThenShotAgain(own, shot));
         if (c.unstorable) {
             ASSERT_EQ(S_OK, shot->put_ShotTime(std::numeric_limits<double>::quiet_NaN()));
         } else {
@@ -242,35 +264,11 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
                                        [](const std::string& call) { return call.starts_with("save"); });
         ASSERT_NE(told, frame.calls.rend());
         EXPECT_EQ(expected, *told);
-        EXPECT_EQ("end", *std::next(told)) << "told once the save has ended";
+        EXPECT_EQ("end", *(told + 1)) << "told once the save has ended";
         // The caption follows the file the practice now lives in; a failed save made no catalog folder.
         EXPECT_EQ(saved, std::filesystem::path(name.toUtf8()).parent_path() == catalog);
         EXPECT_EQ(saved, std::filesystem::exists(catalog));
     }
-}
-
-TEST_F(TalvoDataTest, ShotsTakenWhileTheSavesBoxIsOpenAreAskedAboutAgainNotMarkedSaved)
-{
-    const std::filesystem::path own = folder() / "away" / "ann.talvo";
-    ComPtr<IShot> shot;
-    ASSERT_NO_FATAL_FAILURE(savedTo(own, shot));
-    std::filesystem::remove_all(own.parent_path());
-    // A shot arrives while the box that tells where the save went is open.
-    frame.whileOpen = [&](const std::string& box) {
-        if (box.starts_with("saved elsewhere")) {
-            EXPECT_FALSE(data.IsModified()) << "told after the flag was cleared for what was written";
-            EXPECT_FALSE(frame.waitCursor);
-            ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
-        }
-    };
-    frame.answer = Answer::Yes;
-    frame.calls.clear();
-    EXPECT_TRUE(data.SaveModified());
-    EXPECT_EQ(2, std::count(frame.calls.begin(), frame.calls.end(), "ask 32817"));
-    EXPECT_FALSE(data.IsModified());
-    Bstr copy;
-    ASSERT_TRUE(data.GetFileName(copy));
-    EXPECT_EQ(3, shotsInFile(copy.toUtf8())) << "the shot of the open box is in the file";
 }
 
 TEST_F(TalvoDataTest, NewPracticeStoresPositionAndDevice)
