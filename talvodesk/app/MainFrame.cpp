@@ -328,6 +328,10 @@ void MainFrame::ReportSaveFailure(const std::u16string& reason)
 
 void MainFrame::ReportSavedElsewhere(const std::u16string& message)
 {
+    if (m_unattended) {
+        std::cerr << "talvodesk: " << platform::com::utf16ToUtf8(message) << '\n'; // Nobody is there to answer a box.
+        return;
+    }
     ShowError(m_services.module, this, QString::fromStdU16String(message));
 }
 
@@ -1633,16 +1637,30 @@ void MainFrame::endSession()
         return;
     }
     m_unattended = true;
-    std::u16string copy;
-    std::u16string reason;
-    if (!m_data.KeepUnsavedCopy(copy, reason)) {
-        std::cerr << "talvodesk: the modified practice could not be kept: " << platform::com::utf16ToUtf8(reason)
-                  << '\n';
-    } else if (!copy.empty()) {
-        std::cerr << "talvodesk: the session ended; the modified practice was kept as \""
-                  << platform::com::utf16ToUtf8(copy) << "\"\n";
-    }
+    keepForSessionEnd();
     close();
+}
+
+void MainFrame::keepForSessionEnd()
+{
+    std::optional<KeptPractice> kept;
+    std::u16string reason;
+    const bool saved = m_data.KeepUnsavedCopy(SpareFolders(), kept, reason);
+    if (!reason.empty()) {
+        std::cerr << "talvodesk: " << platform::com::utf16ToUtf8(reason) << '\n';
+    }
+    if (!saved) {
+        std::cerr << "talvodesk: the modified practice could not be kept\n";
+        return;
+    }
+    if (!kept) {
+        return;
+    }
+    std::cerr << "talvodesk: the desktop session is ending; the modified practice was kept as \""
+              << platform::com::utf16ToUtf8(kept->copy) << "\"\n";
+    if (const platform::Status noted = m_root ? NoteKeptPractice(*m_root, *kept) : platform::Status(); !noted) {
+        std::cerr << "talvodesk: the next start cannot tell of it: " << noted.error().detail << '\n';
+    }
 }
 
 void MainFrame::shutDown()

@@ -97,9 +97,12 @@ public:
     /// Marks the frame as shown: only a shown frame stores its placement when it closes.
     void markShown() { m_shown = true; }
     /// Closes the frame when the desktop session ends, where nobody answers a question: open dialogs are dismissed,
-    /// a practice that would be offered for saving is kept as a copy in the catalog (said on standard error), and
-    /// the frame closes through its normal path.
+    /// a practice that would be offered for saving is kept as keepForSessionEnd does, and the frame closes through
+    /// its normal path.
     void endSession();
+    /// The session manager's request before a logout that may yet be cancelled: the practice is kept as
+    /// keepForSessionEnd does, and the program runs on.
+    void commitData() { keepForSessionEnd(); }
     /// Whether the frame was closed by the end of the session rather than by the user.
     bool closedUnattended() const { return m_unattended; }
     /// The first failure of the settings the close wrote.
@@ -299,6 +302,9 @@ private:
     std::uint32_t helpTopic() const;
     /// Stores the options; one that cannot be stored only lasts this run.
     void saveOptions();
+    /// Keeps a practice that would be offered for saving as a copy in the catalog, else in a spare folder, and
+    /// notes it for the next start (said on standard error too); one kept already and not changed since stays.
+    void keepForSessionEnd();
     void shutDown();
     QString text(std::uint32_t id) const;
 

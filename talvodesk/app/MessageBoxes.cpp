@@ -65,6 +65,7 @@ int ShowMessageBox(const CTalvoAppModule& module, QWidget* owner, const QString&
     box.setWindowTitle(request.caption);
     box.setIcon((type & 0xF0) == MB_ICONERROR      ? QMessageBox::Critical
                 : (type & 0xF0) == MB_ICONQUESTION ? QMessageBox::Question
+                : (type & 0xF0) == MB_ICONWARNING  ? QMessageBox::Warning
                                                    : QMessageBox::NoIcon);
     if ((type & MB_RTLREADING) != 0) {
         box.setLayoutDirection(Qt::RightToLeft);
@@ -96,10 +97,26 @@ int ResMessageBox(const CTalvoAppModule& module, std::uint32_t textId, UINT type
                           type | MB_TASKMODAL | reading);
 }
 
-void ShowError(const CTalvoAppModule& module, QWidget* owner, const QString& message, const QString& caption)
+namespace {
+
+/// A box with OK and `icon`, task-modal, read right to left when the language does.
+void showNotice(const CTalvoAppModule& module, QWidget* owner, const QString& message, const QString& caption,
+                UINT icon)
 {
     const UINT reading = module.m_bRTL ? MB_RTLREADING : 0;
-    ShowMessageBox(module, owner, message, caption, MB_OK | MB_ICONERROR | MB_TASKMODAL | reading);
+    ShowMessageBox(module, owner, message, caption, MB_OK | icon | MB_TASKMODAL | reading);
+}
+
+} // namespace
+
+void ShowError(const CTalvoAppModule& module, QWidget* owner, const QString& message, const QString& caption)
+{
+    showNotice(module, owner, message, caption, MB_ICONERROR);
+}
+
+void ShowWarning(const CTalvoAppModule& module, QWidget* owner, const QString& message)
+{
+    showNotice(module, owner, message, {}, MB_ICONWARNING);
 }
 
 } // namespace talvodesk

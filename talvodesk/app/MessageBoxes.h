@@ -20,6 +20,7 @@ inline constexpr UINT MB_YESNOCANCEL = 0x3;
 inline constexpr UINT MB_YESNO = 0x4;
 inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_TASKMODAL = 0x2000;
 inline constexpr UINT MB_RTLREADING = 0x100000;
 inline constexpr int IDOK = 1;
@@ -52,5 +53,7 @@ int ResMessageBox(const CTalvoAppModule& module, std::uint32_t textId, UINT type
 
 /// An error box with the application title as its caption, read right to left when the language does.
 void ShowError(const CTalvoAppModule& module, QWidget* owner, const QString& text, const QString& caption = {});
+/// The same with the warning icon: for what the user must know that went wrong before.
+void ShowWarning(const CTalvoAppModule& module, QWidget* owner, const QString& text);
 
 } // namespace talvodesk

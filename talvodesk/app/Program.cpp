@@ -7,6 +7,7 @@
 #include "talvodesk/app/MessageLoop.h"
 #include "talvodesk/app/SessionEnd.h"
 #include "talvodesk/app/WindowHelpers.h"
+#include "talvodesk/core/document/KeptPractice.h"
 #include "talvodesk/core/document/SaveFailure.h"
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/Options.h"
@@ -77,23 +78,29 @@ void quitFromMonitor()
 }
 
 /// Clears, in the background, what saves killed in an earlier run left in the folders the program saves into
-/// unasked: the catalog folder and the settings folder. Nothing waits for it: a catalog on a network share may list
+/// unasked: the catalog folder and the spare folders. Nothing waits for it: a catalog on a network share may list
 /// slowly, and every save clears its own folder as well, so no folder tree is walked.
 std::jthread clearInterruptedSaves()
 {
-    std::vector<std::filesystem::path> folders{platform::com::utf16ToUtf8(talvodata::catalogPath())};
-    if (const auto settings = platform::registry::hiveFile(platform::registry::Hive::CurrentUser)) {
-        std::error_code error;
-        // A linked settings file is saved beside the file it leads to.
-        if (const auto file = std::filesystem::weakly_canonical(*settings, error); !error) {
-            folders.push_back(file.parent_path());
-        }
-    }
+    std::vector<std::filesystem::path> folders = SpareFolders();
+    folders.insert(folders.begin(), platform::com::utf16ToUtf8(talvodata::catalogPath()));
     return std::jthread([folders = std::move(folders)] {
         for (const std::filesystem::path& folder : folders) {
             platform::fs::removeInterruptedSaves(folder);
         }
     });
+}
+
+/// Tells, once, of the practices kept as an earlier session was ending.
+void tellKeptPractices(const CTalvoAppModule& module, const platform::registry::Key& root, QWidget* owner)
+{
+    std::u16string text;
+    for (const KeptPractice& kept : TakeKeptPractices(root)) {
+        text += (text.empty() ? u"" : u"\n\n") + KeptPracticeText(&module, kept);
+    }
+    if (!text.empty()) {
+        ShowWarning(module, owner, QString::fromStdU16String(text));
+    }
 }
 
 /// What the end of the run wrote of the settings, and whether someone closed the program who can read a message.
@@ -169,7 +176,10 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
     monitor.lock(); // This lock stands for the open frame.
     show();
     frame.markShown();
-    const SessionEnd sessionEnd([&frame] { frame.endSession(); });
+    const SessionEnd sessionEnd([&frame] { frame.endSession(); }, [&frame] { frame.commitData(); });
+    if (root) {
+        tellKeptPractices(module, *root, &frame);
+    }
     const int code = loop.Run();
     exit.writes.note(frame.settingsWritten());
     exit.attended = !frame.closedUnattended();
@@ -180,6 +190,22 @@ int Run(const CAppCommandLine& line, CTalvoAppModule& module, const CTalvoAppMod
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> SpareFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    if (const auto data = UserDataFolder()) {
+        folders.push_back(*data / "talvo");
+    }
+    if (const auto settings = platform::registry::hiveFile(platform::registry::Hive::CurrentUser)) {
+        std::error_code error;
+        // A linked settings file is saved beside the file it leads to.
+        if (const auto file = std::filesystem::weakly_canonical(*settings, error); !error) {
+            folders.push_back(file.parent_path());
+        }
+    }
+    return folders;
+}
 
 platform::com::ComPtr<IShotCollection> NewShotCollection(platform::com::ComPtr<IEventParams> event)
 {

@@ -10,9 +10,11 @@
 
 namespace talvodesk {
 
-SessionEnd::SessionEnd(std::function<void()> onEnd) : m_onEnd(std::move(onEnd))
+SessionEnd::SessionEnd(std::function<void()> onEnd, std::function<void()> onCommitData)
+    : m_onCommitData(std::move(onCommitData)), m_onEnd(std::move(onEnd))
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onEnd(); });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_onCommitData(); });
+    qGuiApp->installEventFilter(this);
     auto caught = platform::kernel::SignalPipe::catchSignals({SIGTERM, SIGHUP});
     if (!caught) {
         return; // The signals keep ending the program at once, as without this.
@@ -26,6 +28,17 @@ SessionEnd::~SessionEnd()
 {
     // The notifier goes before the pipe it watches.
     delete m_notifier;
+}
+
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The session manager's end reaches Qt as a quit from the window system, which would close the windows as the
+    // user does, with questions nobody answers.
+    if (watched == qGuiApp && event->type() == QEvent::Quit && event->spontaneous()) {
+        m_onEnd();
+        return true;
+    }
+    return false;
 }
 
 void SessionEnd::takeSignals()

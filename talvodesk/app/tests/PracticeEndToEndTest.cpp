@@ -2,19 +2,24 @@
 #include "talvodesk/app/MainFrame.h"
 #include "talvodesk/app/MessageBoxes.h"
 #include "talvodesk/app/Program.h"
+#include "talvodesk/app/tests/support/ProgramRun.h"
 #include "talvodesk/core/document/TalvoData.h"
 #include "talvodesk/core/options/Options.h"
 #include "talvodesk/core/options/Settings.h"
+#include "talvodesk/core/testing/PracticeFiles.h"
 #include "talvodesk/views/FrameServices.h"
 #include "talvodesk/views/TraceView.h"
 
 #include "platform/com/Bstr.h"
+#include "platform/registry/Key.h"
 #include "platform/registry/tests/support/RegistryFixture.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -335,6 +340,89 @@ TEST_F(PracticeEndToEndTest, ASimulatedShootersShotsScoreApartAndMakeAGroup)
                  EXPECT_GT(groupSize, 0.0F);
                  EXPECT_GT(results.size(), 1U);
              });
+}
+
+/// The folder the practice's file lies in; empty while it has none.
+fs::path savedIn(MainFrame& frame)
+{
+    Bstr name;
+    return frame.document().GetFileName(name) ? fs::path(name.toUtf8()).parent_path() : fs::path();
+}
+
+void setCatalog(const fs::path& folder)
+{
+    const auto machine = platform::registry::Key::create(platform::registry::Hive::LocalMachine, u"Software\\Talvo");
+    ASSERT_TRUE(machine);
+    ASSERT_TRUE(machine->setString(u"InstallDir2", platform::com::utf8ToUtf16(folder.string())));
+}
+
+/// Moves the catalog to `to` and takes away the one before with the practice's file in it, as a stick that is
+/// pulled does: the next save of the practice goes to the new catalog in its place.
+void moveCatalog(const fs::path& from, const fs::path& to)
+{
+    ASSERT_NO_FATAL_FAILURE(setCatalog(to));
+    fs::remove_all(from);
+}
+
+TEST_F(PracticeEndToEndTest, ASaveElsewhereIsToldOnceItEndedAndNoShotTakenUnderAnOpenBoxIsMarkedSaved)
+{
+    std::vector<sensorsim::AimSample> script;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        const auto hold = sensorsim::holdWithShot(sensorsim::SensorKind::Pavane, {200, 1.0, seed});
+        script.insert(script.end(), hold.begin(), hold.end());
+    }
+    const fs::path catalogs[] = {folder() / "first", folder() / "second", folder() / "third"};
+    const auto savedEach = [](COptions& options) {
+        options.enableAutoSaveAfterShot = 1;
+        options.autoSaveAfterShot = 1;
+    };
+    practise(
+        300, std::move(script), {"-n", "AR10", "Ann"},
+        [&](MainFrame& frame) {
+            ASSERT_NO_FATAL_FAILURE(setCatalog(catalogs[0]));
+            // Every box is looked at as it opens, and a box opened during the practice is read until the sensor shot
+            // again.
+            SetMessageBoxAnswerer([&](const MessageBoxRequest& box) {
+                boxes.push_back(box.text.toStdString());
+                EXPECT_EQ(nullptr, QApplication::overrideCursor()) << "under the busy cursor: " << boxes.back();
+                EXPECT_EQ(nullptr, frame.progressBar()) << boxes.back();
+                const std::uint32_t shots = frame.matchShots();
+                return frame.devicePresent()
+                           ? testsupport::AnswerOnceRead([&] { return frame.matchShots() > shots; }, IDNO)
+                           : IDNO;
+            });
+            frame.runCommand(cmd::Match);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return savedIn(frame) == catalogs[0]; }, kPatienceMs));
+
+            // An automatic save that cannot write the practice's file goes to the catalog and says so on the status
+            // line, with no box to stop the shooter.
+            ASSERT_NO_FATAL_FAILURE(moveCatalog(catalogs[0], catalogs[1]));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return savedIn(frame) == catalogs[1]; }, kPatienceMs));
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            const QList<QLabel*> status = frame.statusBar()->findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(status.begin(), status.end(), [&](const QLabel* label) {
+                return label->text().contains(QString::fromStdString(catalogs[1].string()));
+            }));
+
+            // A save the user asks for says so in a box, which stays open while the shooter shoots on.
+            programDialogs.edited = [](COptions& options) { options.enableAutoSaveAfterShot = 0; };
+            frame.runCommand(cmd::Options);
+            ASSERT_NO_FATAL_FAILURE(moveCatalog(catalogs[1], catalogs[2]));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame.document().IsModified(); }, kPatienceMs));
+            frame.runCommand(cmd::FileSave);
+            ASSERT_EQ(1U, boxes.size());
+            EXPECT_NE(std::string::npos, boxes[0].find("It was saved as \"" + catalogs[2].string())) << boxes[0];
+            EXPECT_TRUE(frame.document().IsModified()) << "a shot taken while the box was open is marked saved";
+            Bstr file;
+            ASSERT_TRUE(frame.document().GetFileName(file));
+            EXPECT_LT(testsupport::shotsInFile(file.toUtf8()), testsupport::shotCount(frame.document()));
+
+            // The automatic save's message comes in full once the practice stops.
+            frame.runCommand(cmd::StopPractice);
+            ASSERT_EQ(2U, boxes.size());
+            EXPECT_NE(std::string::npos, boxes[1].find("It was saved as \"" + catalogs[1].string())) << boxes[1];
+        },
+        savedEach);
 }
 
 /// Dragging the live shot moves the device's correction by as much.

@@ -175,6 +175,33 @@ private:
     DWORD m_cookie = 0;
 };
 
+/// Puts `note` at the head of a document's comments for its lifetime, and the comments back as they were after.
+class CommentsNote {
+public:
+    CommentsNote(ITalvoDocument& document, const std::u16string& note) : m_document(document)
+    {
+        (void)m_document.get_Value(m_name.get(), m_before.put()); // None read is none put back.
+        std::u16string comments = note;
+        if (m_before.type() == VT_BSTR && platform::com::viewOf(m_before.get().bstrVal).size() > 0) {
+            comments += u'\n';
+            comments += platform::com::viewOf(m_before.get().bstrVal);
+        }
+        // A copy without the note is still the practice.
+        (void)m_document.put_Value(m_name.get(), Variant::fromString(Bstr(comments)).get());
+    }
+    ~CommentsNote()
+    {
+        (void)m_document.put_Value(m_name.get(), m_before.get()); // What was there fits where it was.
+    }
+    CommentsNote(const CommentsNote&) = delete;
+    CommentsNote& operator=(const CommentsNote&) = delete;
+
+private:
+    ITalvoDocument& m_document;
+    const Bstr m_name{"_comments"};
+    Variant m_before;
+};
+
 } // namespace
 
 CTalvoData::CTalvoData(TalvoDataServices services) : m_services(std::move(services))
@@ -221,6 +248,8 @@ void CTalvoData::Reset()
     m_nReplayState = 0;
     m_nPulse = 0;
     m_bModified = 0;
+    m_deferredSaveNotice.clear();
+    m_nKeptChanges.reset();
 }
 
 void CTalvoData::ReleaseCollections()
@@ -340,29 +369,35 @@ bool CTalvoData::SaveUniqueInCatalog(std::u16string& reason)
     if (FAILED(m_spDocument->get_CatalogPath(catalog.put()))) {
         return false;
     }
-    // The first save of a new account finds no catalog folder yet; a save that fails leaves none made.
-    const std::u16string folder(catalog.view());
+    // The first save of a new account finds no catalog folder yet.
+    return SaveUniqueIn(std::u16string(catalog.view()), strings::kCatalogFolderUnmade,
+                        strings::kCatalogFolderUnwritable, reason);
+}
+
+bool CTalvoData::SaveUniqueIn(const std::u16string& folder, std::uint32_t unmadeText, std::uint32_t unwritableText,
+                              std::u16string& reason)
+{
     auto made = platform::fs::MadeFolders::make(std::filesystem::path(folder));
     if (!made) {
-        reason = FormatResText(m_services.module, strings::kCatalogFolderUnmade,
+        reason = FormatResText(m_services.module, unmadeText,
                                {folder, SaveFailureCause(m_services.module, made.error().code, folder)});
         return false;
     }
-    if (const HRESULT hr = m_spDocument->SaveUnique(catalog.get()); FAILED(hr)) {
+    if (const HRESULT hr = m_spDocument->SaveUnique(Bstr(folder).get()); FAILED(hr)) {
         made->removeIfEmpty();
-        reason = FormatResText(m_services.module, strings::kCatalogFolderUnwritable,
-                               {folder, SaveFailureCause(m_services.module, hr, folder)});
+        reason =
+            FormatResText(m_services.module, unwritableText, {folder, SaveFailureCause(m_services.module, hr, folder)});
         return false;
     }
     return true;
 }
 
-bool CTalvoData::SaveDocument(std::u16string& reason)
+bool CTalvoData::SaveDocument(std::u16string& reason, std::u16string& elsewhere)
 {
     if (!m_spDocument) {
         return false;
     }
-    const bool saved = SaveWithProgress([this, &reason] {
+    const bool saved = SaveWithProgress([this, &reason, &elsewhere] {
         Bstr own;
         std::u16string ownFailure;
         if (SUCCEEDED(m_spDocument->get_FileName(own.put())) && own.length() > 0) {
@@ -381,9 +416,8 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
         }
         // The practice now lives in the copy, which every later save writes: the user must know where.
         Bstr copy;
-        if (!ownFailure.empty() && m_services.frame && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
-            m_services.frame->ReportSavedElsewhere(
-                ownFailure + u'\n' + FormatResText(m_services.module, strings::kSavedInstead, {copy.view()}));
+        if (!ownFailure.empty() && SUCCEEDED(m_spDocument->get_FileName(copy.put()))) {
+            elsewhere = ownFailure + u'\n' + FormatResText(m_services.module, strings::kSavedInstead, {copy.view()});
         }
         return true;
     });
@@ -398,36 +432,60 @@ bool CTalvoData::SaveDocument(std::u16string& reason)
 bool CTalvoData::Save()
 {
     std::u16string reason;
-    if (SaveDocument(reason)) {
-        return true;
+    std::u16string elsewhere;
+    const bool saved = SaveDocument(reason, elsewhere);
+    // Told only once the save has ended: the box's own loop goes on taking shots, which must leave the practice
+    // modified again.
+    if (!m_services.frame) {
+        return saved;
     }
-    if (m_services.frame) {
+    if (!saved) {
         m_services.frame->ReportSaveFailure(reason);
+    } else if (!elsewhere.empty()) {
+        m_services.frame->ReportSavedElsewhere(elsewhere);
     }
-    return false;
+    return saved;
 }
 
 bool CTalvoData::TrySave()
 {
     std::u16string reason;
-    if (SaveDocument(reason)) {
-        return true;
+    std::u16string elsewhere;
+    if (!SaveDocument(reason, elsewhere)) {
+        ShowStatus(strings::kUnableToSave, reason);
+        return false;
     }
-    ShowStatus(strings::kUnableToSave, reason);
-    return false;
+    if (!elsewhere.empty()) {
+        ShowStatus(elsewhere);
+        m_deferredSaveNotice = std::move(elsewhere);
+    }
+    return true;
+}
+
+void CTalvoData::TellDeferredSaveNotice()
+{
+    if (!m_deferredSaveNotice.empty() && m_services.frame) {
+        m_services.frame->ReportSavedElsewhere(m_deferredSaveNotice);
+    }
+    m_deferredSaveNotice.clear();
 }
 
 void CTalvoData::ShowStatus(std::uint32_t textId, std::u16string_view detail)
 {
-    if (!m_services.frame) {
-        return;
-    }
     std::u16string text(LoadString(textId));
     if (!detail.empty()) {
         text += u' ';
         text += detail;
-        std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
     }
+    ShowStatus(std::move(text));
+}
+
+void CTalvoData::ShowStatus(std::u16string text)
+{
+    if (!m_services.frame) {
+        return;
+    }
+    std::replace(text.begin(), text.end(), u'\n', u' '); // The status line holds one line.
     m_services.frame->SetStatusText(text);
 }
 
@@ -439,35 +497,53 @@ bool CTalvoData::WouldAskToSave()
 
 bool CTalvoData::SaveModified()
 {
-    if (!WouldAskToSave() || !m_services.frame) {
-        return true;
+    // Shots that arrive while a box is open, the question's or the save's, leave the practice modified again: they
+    // are asked about in turn, never closed away unasked.
+    while (WouldAskToSave() && m_services.frame) {
+        switch (m_services.frame->AskYesNoCancel(strings::kAskSaveChanges)) {
+        case Answer::Cancel:
+            return false;
+        case Answer::Yes:
+            if (!Save()) {
+                return false;
+            }
+            break;
+        case Answer::No:
+            return true;
+        }
     }
-    switch (m_services.frame->AskYesNoCancel(strings::kAskSaveChanges)) {
-    case Answer::Cancel:
-        return false;
-    case Answer::Yes:
-        return Save();
-    case Answer::No:
-        return true;
-    }
-    return false;
+    return true;
 }
 
-bool CTalvoData::KeepUnsavedCopy(std::u16string& copy, std::u16string& reason)
+bool CTalvoData::KeepUnsavedCopy(std::span<const std::filesystem::path> spareFolders, std::optional<KeptPractice>& kept,
+                                 std::u16string& reason)
 {
-    copy.clear();
-    if (!WouldAskToSave()) {
+    kept.reset();
+    if (!WouldAskToSave() || m_nKeptChanges == m_nChanges) {
         return true;
     }
-    return SaveWithProgress([this, &copy, &reason] {
-        Bstr own;
-        (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
-        Bstr kept;
-        const bool saved = SaveUniqueInCatalog(reason) && SUCCEEDED(m_spDocument->get_FileName(kept.put()));
-        copy = kept.view();
-        (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
-        return saved;
+    Bstr own;
+    (void)m_spDocument->get_FileName(own.put()); // No name is put back as no name.
+    Bstr copy;
+    const bool saved = SaveWithProgress([&] {
+        const CommentsNote note(*m_spDocument, KeptCopyComment(m_services.module, own.view()));
+        bool done = SaveUniqueInCatalog(reason);
+        for (auto folder = spareFolders.begin(); !done && folder != spareFolders.end(); ++folder) {
+            std::u16string failure;
+            done = SaveUniqueIn(platform::com::utf8ToUtf16(folder->string()), strings::kNotSavedTo,
+                                strings::kNotSavedTo, failure);
+            if (!done) {
+                reason += (reason.empty() ? u"" : u"\n") + failure;
+            }
+        }
+        return done && SUCCEEDED(m_spDocument->get_FileName(copy.put()));
     });
+    (void)m_spDocument->put_FileName(own.get()); // Putting a name back cannot fail.
+    if (saved) {
+        kept = KeptPractice{std::u16string(copy.view()), std::u16string(own.view())};
+        m_nKeptChanges = m_nChanges;
+    }
+    return saved;
 }
 
 bool CTalvoData::SaveCopyToFolder(BSTR folder, std::u16string& reason)

@@ -2,6 +2,7 @@
 
 #include "talvodesk/core/document/Dispersion.h"
 #include "talvodesk/core/document/DocumentServices.h"
+#include "talvodesk/core/document/KeptPractice.h"
 #include "talvodesk/core/document/View.h"
 
 #include "interfaces/talvodata/IAimingCollection.h"
@@ -11,7 +12,10 @@
 #include "platform/com/ComPtr.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 
 struct IEventParams;
 
@@ -69,18 +73,28 @@ public:
     /// Saves to the document's file, else under a new name in the catalog folder, which is made when it is
     /// missing (and removed again when the save fails). A save that went to the catalog in place of the document's
     /// file is told to the frame with the cause and the new path, which the practice keeps from then on; a failure
-    /// is reported to the frame with its causes.
+    /// is reported to the frame with its causes. Either is told after the save has ended and hint 3 has gone.
     bool Save();
-    /// The automatic save, tried again later: a failure is shown on the status line, not in a message box.
+    /// The automatic save, tried again later: a failure is shown on the status line, not in a message box, and so
+    /// is a save that went elsewhere, whose message TellDeferredSaveNotice gives in full.
     bool TrySave();
-    /// False tells the caller to cancel its action.
+    /// Tells, once, where the last automatic save went in place of the practice's file; nothing when none did.
+    void TellDeferredSaveNotice();
+    /// False tells the caller to cancel its action. Asks again when the practice changed while a box was open.
     bool SaveModified();
-    /// For a close that nobody can answer: where SaveModified would ask, a copy of the practice is saved under a
-    /// new name in the catalog (its own file left as it is) and its path given in `copy`; `copy` stays empty when
-    /// nothing needed keeping. False, with the reason, when the copy failed.
-    bool KeepUnsavedCopy(std::u16string& copy, std::u16string& reason);
+    /// For a session end that nobody can answer: where SaveModified would ask, a copy of the practice is saved under
+    /// a new name in the catalog, else in the first of `spareFolders` that takes it (its own file left as it is),
+    /// its comments beginning with a line that says so, and given in `kept`. `kept` stays empty when nothing
+    /// needed keeping, also when nothing changed since the last copy kept. False when no folder took it; `reason`
+    /// holds why each folder tried did not.
+    bool KeepUnsavedCopy(std::span<const std::filesystem::path> spareFolders, std::optional<KeptPractice>& kept,
+                         std::u16string& reason);
     bool IsModified() const { return m_bModified != 0; }
-    void SetModified() { m_bModified = 1; }
+    void SetModified()
+    {
+        m_bModified = 1;
+        ++m_nChanges;
+    }
     void ClearModified() { m_bModified = 0; }
     const platform::com::Bstr& ReadError() const { return m_bstrReadError; }
     /// Empties the document's file name, so the next Save makes a new file in the catalog.
@@ -190,13 +204,20 @@ private:
 
     bool LoadInto(platform::com::ComPtr<ITalvoDocument>& target, BSTR path);
     bool SaveWithProgress(const std::function<bool()>& save);
-    /// The save itself; the reason of a failure, when there is one, in `reason`.
-    bool SaveDocument(std::u16string& reason);
+    /// The save itself; the reason of a failure, when there is one, in `reason`, and the message of a save that
+    /// went elsewhere than to the practice's file in `elsewhere`.
+    bool SaveDocument(std::u16string& reason, std::u16string& elsewhere);
     bool SaveUniqueInCatalog(std::u16string& reason);
+    /// A new file in `folder`, made when missing (and removed again when the save fails); the reason of a failure
+    /// in the texts given, with the folder and the cause.
+    bool SaveUniqueIn(const std::u16string& folder, std::uint32_t unmadeText, std::uint32_t unwritableText,
+                      std::u16string& reason);
     /// Whether SaveModified would ask: a modified practice with match shots.
     bool WouldAskToSave();
     /// A string-table text on the frame's status line, with `detail` after it on the same line.
     void ShowStatus(std::uint32_t textId, std::u16string_view detail = {});
+    /// A text on the status line, its lines joined.
+    void ShowStatus(std::u16string text);
     void OnProgress(long done, long total);
     bool ShotsOrdered(IShotCollection* shots, long& cache);
     void ComputeRealBreach(IShot* shot);
@@ -232,6 +253,11 @@ private:
     bool m_bCentreGroup = false;
     long m_nReplayState = 0;
     std::uint16_t m_nPulse = 0;
+    /// What an automatic save could not tell the shooter in a box: told once the practice stops.
+    std::u16string m_deferredSaveNotice;
+    /// Counts the changes, so that a practice kept at the end of a session is not kept twice unchanged.
+    std::uint64_t m_nChanges = 0;
+    std::optional<std::uint64_t> m_nKeptChanges;
 };
 
 } // namespace talvodesk

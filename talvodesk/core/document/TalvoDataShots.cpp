@@ -138,7 +138,7 @@ bool CTalvoData::AddShot(IShot* shot, IAiming* aiming)
         ShowStatus(strings::kShotNotAdded);
         return false;
     }
-    m_bModified = 1;
+    SetModified();
     ReleaseCollections();
     bool centred = false;
     if (shot && !isMissed(shot)) {
@@ -176,7 +176,7 @@ bool CTalvoData::AddMissedShot(bool match, ComPtr<IShot>& shot)
         ShowStatus(strings::kShotNotAdded);
         return false;
     }
-    m_bModified = 1;
+    SetModified();
     ReleaseCollections();
     ComPtr<IShot> added;
     (void)aiming->get_Shot(1, added.put()); // The new aiming always holds its one shot.
@@ -384,7 +384,7 @@ bool CTalvoData::SetPosition(BSTR position)
     if (FAILED(m_spDocument->put_Value(Bstr("_position").get(), Variant::fromString(Bstr::copyOf(position)).get()))) {
         return false;
     }
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(nullptr, HintPosition);
     return true;
 }
@@ -401,7 +401,7 @@ bool CTalvoData::SetShooterName(std::u16string_view name, CView* sender)
     if (FAILED(m_spDocument->put_ShooterName(Bstr(name).get()))) {
         return false;
     }
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(sender, HintShooterName);
     return true;
 }
@@ -418,7 +418,7 @@ bool CTalvoData::SetComments(std::u16string_view text, CView* sender)
     if (FAILED(m_spDocument->put_Value(Bstr("_comments").get(), Variant::fromString(Bstr(text)).get()))) {
         return false;
     }
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(sender, HintComments);
     return true;
 }
@@ -432,7 +432,7 @@ bool CTalvoData::ClearShots()
     (void)m_spDocument->ClearShots(); // The aimings go; the event stays.
     ReleaseCollections();
     m_bShowSightings = false;
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(nullptr, HintReset);
     return true;
 }
@@ -511,7 +511,7 @@ bool CTalvoData::SetShotHidden(IShot* shot, bool hide)
         m_spCurrentShot = next;
     }
     ReleaseCollections();
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(nullptr, HintReset);
     return true;
 }
@@ -530,7 +530,7 @@ bool CTalvoData::DeleteSightingShots()
     (void)m_spDocument->ClearSightingShots(); // Cannot fail.
     ReleaseCollections();
     m_bShowSightings = false;
-    m_bModified = 1;
+    SetModified();
     UpdateAllViews(nullptr, HintReset);
     return true;
 }

@@ -31,4 +31,10 @@ inline constexpr std::uint32_t kLinkLoop = 36162;
 inline constexpr std::uint32_t kLocksUnavailable = 36163;
 inline constexpr std::uint32_t kTemporaryFileGone = 36164;
 
+// A practice kept as the session was ending: told at the next start, and at the head of the copy's comments.
+inline constexpr std::uint32_t kKeptPractice = 36180;
+inline constexpr std::uint32_t kKeptNewPractice = 36181;
+inline constexpr std::uint32_t kKeptPracticeComment = 36182;
+inline constexpr std::uint32_t kKeptNewPracticeComment = 36183;
+
 } // namespace talvodesk::strings

@@ -80,6 +80,7 @@ void PracticeRun::Stop()
     m_running = false;
     m_currentAiming.reset();
     m_device = nullptr;
+    m_services.data.TellDeferredSaveNotice(); // The shooter has stopped and can read a box.
 }
 
 void PracticeRun::SetSubTarget(long subTarget)

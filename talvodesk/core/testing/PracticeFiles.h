@@ -1,6 +1,7 @@
 #pragma once
 
 #include "talvodesk/core/document/PulseLog.h"
+#include "talvodesk/core/document/TalvoData.h"
 
 #include "talvodata/tests/support/PracticeBuilder.h"
 
@@ -72,6 +73,23 @@ inline platform::com::Bstr writeTimedPractice(const std::filesystem::path& path,
     EXPECT_EQ(S_OK, document->put_FileName(name.get()));
     EXPECT_EQ(S_OK, document->Save());
     return name;
+}
+
+/// The shots of a practice as its views count them (hidden ones only while they are shown).
+inline long shotCount(CTalvoData& practice)
+{
+    platform::com::ComPtr<IShotCollection> shots;
+    LONG count = 0;
+    EXPECT_TRUE(practice.GetShots(shots));
+    EXPECT_EQ(S_OK, shots->get_Count(&count));
+    return count;
+}
+
+/// The shots of the practice file at `path`, as a new wrapper opens it; -1 when it cannot.
+inline long shotsInFile(const std::filesystem::path& path)
+{
+    CTalvoData practice;
+    return practice.Open(platform::com::Bstr(path.string()).get()) ? shotCount(practice) : -1;
 }
 
 } // namespace talvodesk::testsupport

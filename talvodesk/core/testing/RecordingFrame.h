@@ -6,13 +6,15 @@
 
 #include "interfaces/talvodesk/ILiveDataPoster.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace talvodesk::testsupport {
 
 /// The frame's services to the document wrapper, recorded as text lines ("begin 32840", "progress 3/7", "end",
-/// "ask 32817", "status Unable to save the file."); questions get `answer`.
+/// "ask 32817", "status Unable to save the file."); questions get `answer`, and `whileOpen` runs while each box is
+/// open, as the program's loop would (with the box's line).
 class RecordingFrame final : public DocumentServices {
 public:
     bool BeginProgress(std::uint32_t textId) override
@@ -28,16 +30,16 @@ public:
     void SetWaitCursor(bool wait) override { waitCursor = wait; }
     Answer AskYesNoCancel(std::uint32_t textId) override
     {
-        calls.push_back("ask " + std::to_string(textId));
+        box("ask " + std::to_string(textId));
         return answer;
     }
     void ReportSaveFailure(const std::u16string& reason) override
     {
-        calls.push_back("save failed " + platform::com::utf16ToUtf8(reason));
+        box("save failed " + platform::com::utf16ToUtf8(reason));
     }
     void ReportSavedElsewhere(const std::u16string& message) override
     {
-        calls.push_back("saved elsewhere " + platform::com::utf16ToUtf8(message));
+        box("saved elsewhere " + platform::com::utf16ToUtf8(message));
     }
     void SetStatusText(const std::u16string& text) override
     {
@@ -47,6 +49,16 @@ public:
     std::vector<std::string> calls;
     Answer answer = Answer::No;
     bool waitCursor = false;
+    std::function<void(const std::string& box)> whileOpen;
+
+private:
+    void box(std::string line)
+    {
+        calls.push_back(std::move(line));
+        if (whileOpen) {
+            whileOpen(calls.back());
+        }
+    }
 };
 
 /// Live data as text lines: "state 1", "points 10", "shot", "heartbeat".

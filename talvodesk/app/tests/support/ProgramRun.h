@@ -6,6 +6,7 @@
 #include "talvodesk/views/FrameServices.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ inline int RunProgramWith(const std::vector<std::string>& arguments, FrameDialog
     });
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     return RunProgram(views, dialogs);
+}
+
+/// Answers a message box as a user who reads it first: the program's loop runs on, as under a shown box, until
+/// `until` holds, and then `answer` is given. Patience runs out after a minute, which fails the test.
+inline int AnswerOnceRead(const std::function<bool()>& until, int answer)
+{
+    EXPECT_TRUE(QTest::qWaitFor(until, 60000)) << "what the box was read for never came";
+    return answer;
 }
 
 } // namespace talvodesk::testsupport

@@ -197,6 +197,31 @@ TEST_F(TalvoDataTest, TheFirstSaveMakesTheCatalogFolderAndOneThatCannotBeMadeIsR
     }
 }
 
+TEST_F(TalvoDataTest, ShotsTakenWhileTheSavesBoxIsOpenAreAskedAboutAgainNotMarkedSaved)
+{
+    const std::filesystem::path own = folder() / "away" / "ann.talvo";
+    std::filesystem::create_directories(own.parent_path());
+    ComPtr<IShot> shot;
+    ASSERT_TRUE(savedThenShotAgain(own, shot));
+    std::filesystem::remove_all(own.parent_path());
+    // A shot arrives while the box that tells where the save went is open.
+    frame.whileOpen = [&](const std::string& box) {
+        if (box.starts_with("saved elsewhere")) {
+            EXPECT_FALSE(data.IsModified()) << "told after the flag was cleared for what was written";
+            EXPECT_FALSE(frame.waitCursor);
+            ASSERT_TRUE(data.AddMissedShot(/*match=*/true, shot));
+        }
+    };
+    frame.answer = Answer::Yes;
+    frame.calls.clear();
+    EXPECT_TRUE(data.SaveModified());
+    EXPECT_EQ(2, std::count(frame.calls.begin(), frame.calls.end(), "ask 32817"));
+    EXPECT_FALSE(data.IsModified());
+    Bstr copy;
+    ASSERT_TRUE(data.GetFileName(copy));
+    EXPECT_EQ(3, shotsInFile(copy.toUtf8())) << "the shot of the open box is in the file";
+}
+
 TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNoFolderMade)
 {
     const std::filesystem::path catalog = folder() / "Talvo catalog";
@@ -248,6 +273,7 @@ TEST_F(TalvoDataTest, ASaveThatCannotGoToItsFileSaysWhyAndWhereItWentAndLeavesNo
                                        [](const std::string& call) { return call.starts_with("save"); });
         ASSERT_NE(told, frame.calls.rend());
         EXPECT_EQ(expected, *told);
+        EXPECT_EQ("end", *(told + 1)) << "told once the save has ended";
         // The caption follows the file the practice now lives in; a failed save made no catalog folder.
         EXPECT_EQ(saved, std::filesystem::path(name.toUtf8()).parent_path() == catalog);
         EXPECT_EQ(saved, std::filesystem::exists(catalog));

@@ -6,7 +6,8 @@ namespace talvodesk {
 
 /// The English texts of the dialogs and the message boxes, in the language-file form: the message boxes' buttons
 /// (36000...), each dialog's labels and buttons in blocks of ten or twenty, the start dialog's messages and lists
-/// (36120...), the frame's messages (36130...), the print preview's page text and the save messages (36150...).
+/// (36120...), the frame's messages (36130...), the print preview's page text, the save messages (36150...) and those
+/// of practices kept as a session ended (36180...).
 inline constexpr std::string_view kDialogsEnglish =
     "32818\tUnable to save the file.\n"
     "61220\tOpen\n"
@@ -106,6 +107,12 @@ inline constexpr std::string_view kDialogsEnglish =
     "36162\tthe links to the file lead round in a circle\n"
     "36163\tlocks are not available on this file system\n"
     "36164\tthe temporary file was removed before the save could finish\n"
-    "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n";
+    "36170\tNo program on this computer can show the user's guide. The guide lies in \"%1!s!\".\n"
+    "36180\tAs a desktop session was ending, the practice \"%1!s!\" had changes that were not saved. They were kept "
+    "as \"%2!s!\" in the folder \"%3!s!\".\n"
+    "36181\tAs a desktop session was ending, a new practice had not been saved yet. It was kept as \"%1!s!\" in the "
+    "folder \"%2!s!\".\n"
+    "36182\tKept as a session was ending, with the changes that \"%1!s!\" does not hold.\n"
+    "36183\tKept as a session was ending; it had not been saved before.\n";
 
 } // namespace talvodesk

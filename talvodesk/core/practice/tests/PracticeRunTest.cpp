@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -209,23 +210,35 @@ TEST_F(PracticeRunTest, AutomaticSavingFiresWhenTheCounterReachesOrPassesTheMark
     }
 }
 
-TEST_F(PracticeRunTest, AShotOrAnAutomaticSaveThatFailsIsShownOnTheStatusLine)
+TEST_F(PracticeRunTest, AShotOrAnAutomaticSaveThatFailsOrGoesElsewhereIsShownOnTheStatusLine)
 {
     const std::filesystem::path blocked = folder() / "blocked";
     std::ofstream(blocked) << "a file where a folder should be";
+    const std::filesystem::path gone = folder() / "gone" / "ann.talvo";
     struct Case {
         const char* name;
         const char* deviceEvent; // The practice is of AR10.
         std::filesystem::path home;
+        std::filesystem::path own; // The practice's file; empty for none.
         long matchShots;
-        std::string status; // Empty: nothing on the status line.
+        std::string status; // Empty: nothing on the status line. "%copy" stands for the catalog's copy.
+        bool toldAtStop;    // The status line's message comes in a box once the practice stops.
     };
     const Case cases[] = {
-        {"shot and save", "AR10", folder(), 1, ""},
-        {"shot of another event", "AP10", folder(), 0, "status The shot could not be added to the practice."},
-        {"catalog folder blocked", "AR10", blocked / "home", 1,
-         "status Unable to save the file. The catalog folder \"" + (blocked / "home" / "Talvo catalog").string() +
-             "/\" cannot be made: a file is in the way."},
+        {"shot and save", "AR10", folder(), {}, 1, "", false},
+        {"shot of another event", "AP10", folder(), {}, 0, "The shot could not be added to the practice.", false},
+        {"catalog folder blocked",
+         "AR10",
+         blocked / "home",
+         {},
+         1,
+         "Unable to save the file. The catalog folder \"" + (blocked / "home" / "Talvo catalog").string() +
+             "/\" cannot be made: a file is in the way.",
+         false},
+        {"own folder gone", "AR10", folder(), gone, 1,
+         "The practice could not be saved to \"" + gone.string() +
+             "\": the folder no longer exists.\nIt was saved as \"%copy\" instead.",
+         true},
     };
     options.enableAutoSaveAfterShot = 1;
     options.autoSaveAfterShot = 1;
@@ -233,19 +246,32 @@ TEST_F(PracticeRunTest, AShotOrAnAutomaticSaveThatFailsIsShownOnTheStatusLine)
         SCOPED_TRACE(c.name);
         setEnvironment("HOME", c.home.c_str());
         (void)start();
+        ASSERT_EQ(S_OK, data.document()->put_FileName(Bstr(c.own.string()).get()));
         FakeDevice shooter(c.deviceEvent);
         shooter.advise(sink.get());
         frame.calls.clear();
         (void)shooter.aiming(10, 1, 10);
         EXPECT_EQ(c.matchShots, countOf(true));
+        Bstr copy;
+        ASSERT_TRUE(data.GetFileName(copy));
+        std::string message = c.status;
+        if (const auto at = message.find("%copy"); at != std::string::npos) {
+            message.replace(at, 5, copy.toUtf8());
+        }
+        std::string status = message;
+        std::replace(status.begin(), status.end(), '\n', ' ');
         std::vector<std::string> shown;
         std::copy_if(frame.calls.begin(), frame.calls.end(), std::back_inserter(shown),
                      [](const std::string& call) { return call.starts_with("status "); });
-        EXPECT_EQ(c.status.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.status}, shown);
+        EXPECT_EQ(status.empty() ? std::vector<std::string>{} : std::vector<std::string>{"status " + status}, shown);
         if (!shown.empty()) {
             EXPECT_EQ(shown.back(), frame.calls.back()) << "no later save puts its own text over it";
         }
         run.Stop();
+        const auto told = std::count(frame.calls.begin(), frame.calls.end(), "saved elsewhere " + message);
+        EXPECT_EQ(c.toldAtStop ? 1 : 0, told);
+        run.Stop();
+        EXPECT_EQ(told, std::count(frame.calls.begin(), frame.calls.end(), "saved elsewhere " + message)) << "once";
     }
 }
 
