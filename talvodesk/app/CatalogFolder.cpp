@@ -81,7 +81,7 @@ CCatalogDlg::EventNamer CatalogEventNamer(const CTalvoAppModule& module)
         if (!event || !GetEventDisplayName(*event, module, text)) {
             return std::nullopt;
         }
-        return text;
+        return DirectionIsolated(text, module.m_bRTL); // A tree item drawn in the dialog's direction.
     };
 }
 

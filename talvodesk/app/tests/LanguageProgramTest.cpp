@@ -20,6 +20,7 @@
 #include "talvowatch/CatalogServer.h"
 #include "talvowatch/TrayModel.h"
 #include "talvowatch/tests/support/PracticeFile.h"
+#include "tools/sensorsim/SensorSimulator.h"
 
 #include "talvodata/tests/support/Events.h"
 
@@ -270,6 +271,24 @@ bool whileModal(const std::function<void()>& open, const std::function<void(QWid
     poll.start();
     open();
     return seen;
+}
+
+/// Where each character of `shown` is drawn in a right-to-left paragraph, as a list item of an Arabic window draws
+/// it: the middle of the cursor positions before and after it.
+QList<qreal> drawnRightToLeft(const QString& shown, const QFont& font)
+{
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<qreal> x;
+    for (int at = 0; at < shown.size(); ++at) {
+        x.append((line.cursorToX(at) + line.cursorToX(at + 1)) / 2);
+    }
+    return x;
 }
 
 /// A text the user reads in the running program and the table number it comes from.
@@ -551,20 +570,50 @@ TEST_F(LanguageProgramTest, AnEventNameKeepsItsOwnDirectionInARightToLeftList)
     });
     EXPECT_EQ(code, 0);
     // Drawn in the list's right-to-left paragraph: ".22" reads ".22", and the calibre follows the name.
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    // Where a character is drawn: the middle of the cursor positions before and after it.
-    const auto x = [&line](qsizetype at) {
-        return (line.cursorToX(static_cast<int>(at)) + line.cursorToX(static_cast<int>(at + 1))) / 2;
-    };
+    const QList<qreal> x = drawnRightToLeft(shown, font);
     const qsizetype point = shown.indexOf(QStringLiteral(".22"));
-    EXPECT_LT(x(point), x(point + 1)) << "the point stands after 22";
-    EXPECT_LT(x(shown.indexOf(QStringLiteral("Rapid"))), x(shown.indexOf(QLatin1Char('(')))) << "the calibre leads";
+    EXPECT_LT(x[point], x[point + 1]) << "the point stands after 22";
+    EXPECT_LT(x[shown.indexOf(QStringLiteral("Rapid"))], x[shown.indexOf(QLatin1Char('('))]) << "the calibre leads";
+}
+
+TEST_F(LanguageProgramTest, UnderArabicTheStartDialogTakesTheEventTheCommandLineNamesByItsDisplayName)
+{
+    if (!shippedTable(kArabic)) {
+        GTEST_SKIP() << "no Arabic table ships";
+    }
+    const auto root = OpenSettingsRoot();
+    ASSERT_TRUE(root->setDword(u"Locale", kArabic).hasValue());
+    // The name as the user reads it in the list, and types it.
+    const std::u16string name = u"Air Rifle 10 Meters (4.5 مم)";
+    // A sensor keeps the dialog open; without a shooter it waits for the user.
+    auto simulator = sensorsim::SensorSimulator::create(300);
+    ASSERT_TRUE(simulator);
+    setEnvironment("TALVO_SERIAL_PORTS", ("COM7=" + (*simulator)->programPath()).c_str());
+    COptions options;
+    options.enableRS232 = 1;
+    ASSERT_TRUE(options.Save(*root).hasValue());
+    QString chosen;
+    QFont font;
+    const std::string given = platform::com::utf16ToUtf8(name);
+    const std::vector<std::string_view> arguments{"-n", given};
+    int code = -1;
+    EXPECT_TRUE(whileModal([&] { code = RunProgram(arguments, dialogs); },
+                           [&](QWidget& dialog) {
+                               const auto* events = dialog.findChild<QListWidget*>(QStringLiteral("1004"));
+                               ASSERT_NE(events, nullptr);
+                               ASSERT_NE(events->currentItem(), nullptr) << "no event preselected";
+                               EXPECT_TRUE(events->currentItem()->isSelected());
+                               chosen = events->currentItem()->text();
+                               font = events->font();
+                           }));
+    EXPECT_EQ(code, 0); // Cancelled: the program ends.
+    // The item is the name in an isolate of its own, drawn in the list's right-to-left paragraph.
+    EXPECT_EQ(chosen.toStdU16String(), u"\u2068" + name + u"\u2069");
+    const QList<qreal> x = drawnRightToLeft(chosen, font);
+    const qsizetype point = chosen.indexOf(QStringLiteral("4.5"));
+    ASSERT_GT(point, 0);
+    EXPECT_LT(x[point], x[point + 1]) << "the point stands after 4";
+    EXPECT_LT(x[chosen.indexOf(QStringLiteral("Air"))], x[chosen.indexOf(QLatin1Char('('))]) << "the calibre leads";
 }
 
 TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)
