@@ -117,7 +117,6 @@ std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::Catalog
         return QMessageBox::question(owner, text(caption), text(question), QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    services->locale = QLocale::system();
     services->catalogFolder = talvodata::catalogPath();
     return services;
 }

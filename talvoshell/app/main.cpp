@@ -3,7 +3,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/lang/LanguageChoice.h"
 #include "platform/shell/Computer.h"
-#include "platform/ui/QtTranslations.h"
+#include "platform/ui/QtLanguage.h"
 #include "talvodata/Register.h"
 #include "talvoshell/CatalogMonitor.h"
 #include "talvoshell/CatalogWindow.h"
@@ -14,8 +14,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    platform::ui::QtTranslations qtTexts;
-    (void)qtTexts.use(platform::lang::userLocale()); // without Qt's translations its few texts stay English
+    platform::ui::QtLanguage qtLanguage;
+    (void)qtLanguage.use(platform::lang::userLocale()); // without Qt's translations its few texts stay English
     talvodata::registerClasses(platform::com::ClassTable::instance()); // Renaming re-saves practices.
     const auto texts = catalogcache::CatalogTexts::forUser();
     const auto services = talvoshell::MakeCatalogServices(texts, talvoshell::ShowCatalogFailure);

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGlyphRun>
 #include <QKeySequence>
 #include <QLabel>
@@ -614,6 +615,43 @@ TEST_F(LanguageProgramTest, UnderArabicTheStartDialogTakesTheEventTheCommandLine
     ASSERT_GT(point, 0);
     EXPECT_LT(x[point], x[point + 1]) << "the point stands after 4";
     EXPECT_LT(x[chosen.indexOf(QStringLiteral("Air"))], x[chosen.indexOf(QLatin1Char('('))]) << "the calibre leads";
+}
+
+/// The margin Page Setup shows first (the left one, 20 mm), without its unit.
+QString pageSetupMargin(MainFrame& frame)
+{
+    QString shown = QStringLiteral("(no Page Setup)");
+    whileModal([&] { frame.runCommand(cmd::PrintSetup); },
+               [&](QWidget& dialog) {
+                   if (const auto* left = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("left"))) {
+                       shown = left->cleanText();
+                   }
+               });
+    return shown;
+}
+
+TEST_F(LanguageProgramTest, QtsWidgetsWriteNumbersAsTheLanguageSwitchedToWritesThem)
+{
+    if (!shippedTable(kArabic) || !shippedTable(1041)) {
+        GTEST_SKIP() << "no Arabic or Japanese table ships";
+    }
+    ASSERT_TRUE(OpenSettingsRoot()->setDword(u"Locale", 0x0C01).hasValue()); // A user in Egypt.
+    const struct {
+        LCID switchedTo; // 0: as the program started.
+        const char16_t* margin;
+    } steps[] = {{0, u"٢٠٫٠"}, {1041, u"20.0"}, {kArabic, u"٢٠٫٠"}, {1049, u"20,0"}, {kEnglish, u"20.0"}};
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.switchedTo);
+            if (step.switchedTo != 0) {
+                frame.runCommand(languageCommand(step.switchedTo));
+            }
+            EXPECT_EQ(pageSetupMargin(frame).toStdU16String(), step.margin);
+            // The window open since the start writes them so too.
+            EXPECT_EQ(frame.locale().toString(20.0, 'f', 1).toStdU16String(), step.margin);
+        }
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)
