@@ -87,8 +87,7 @@ int reportStartFailure(int argc, char** argv, talvowatch::TrayModel& tray,
                        const catalogcache::CatalogLocation& location, const platform::Error& error, WatcherExit exit)
 {
     (void)platform::reportFailure(error); // Logged; the status and the tray tell the rest.
-    tray.setProblem(
-        platform::com::utf16ToUtf8(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail)));
+    tray.setProblem(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail));
     if (talvowatch::RunTray* run = trayProgram()) {
         (void)run(argc, argv, tray, s_signalPipe[0], TrayRun::FailureShown); // The status is the failure's.
     }

@@ -17,13 +17,17 @@
 #include "talvodesk/views/DistanceView.h"
 #include "talvodesk/views/InfoView.h"
 #include "talvodesk/views/SeriesView.h"
+#include "talvoshell/CatalogBrowser.h"
+#include "talvoshell/CatalogWindow.h"
 #include "talvowatch/CatalogServer.h"
 #include "talvowatch/TrayModel.h"
+#include "talvowatch/app/SystemTray.h"
 #include "talvowatch/tests/support/PracticeFile.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include "talvodata/tests/support/Events.h"
 
+#include "catalogcache/CatalogEnglish.h"
 #include "catalogcache/CatalogLocation.h"
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
@@ -45,6 +49,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -649,6 +654,37 @@ TEST_F(LanguageProgramTest, QtsWidgetsWriteNumbersAsTheLanguageSwitchedToWritesT
             EXPECT_EQ(pageSetupMargin(frame).toStdU16String(), step.margin);
             // The window open since the start writes them so too.
             EXPECT_EQ(frame.locale().toString(20.0, 'f', 1).toStdU16String(), step.margin);
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, TheWatchersTrayAndTheCatalogBrowserFollowTheProgramsLanguageSwitch)
+{
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        // As talvowatch shows its tray and talvo-catalog its window, beside the program.
+        const talvowatch::SystemTray shownTray(tray);
+        const talvoshell::CatalogBrowser browser({});
+        const auto* icon = shownTray.findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        const auto readTexts = [&] {
+            return std::vector<QString>{icon->toolTip(), shownTray.menu()->actions().front()->text(),
+                                        browser.window().windowTitle()};
+        };
+        for (const LCID locale : {LCID{1041}, LCID{1049}, kEnglish}) {
+            SCOPED_TRACE(locale);
+            const std::optional<StringTable> table = shippedTable(locale);
+            if (!table) {
+                continue;
+            }
+            frame.runCommand(languageCommand(locale));
+            // The catalog folder holds no practice.
+            const std::vector<QString> expected{
+                tableText(*table, catalogcache::kTrayTipText).replace(QStringLiteral("%i"), QStringLiteral("0")),
+                tableText(*table, catalogcache::kOpenCatalogText),
+                tableText(*table, catalogcache::kCatalogCaptionText)};
+            EXPECT_TRUE(QTest::qWaitFor([&] { return readTexts() == expected; }, 5000))
+                << readTexts().front().toStdString() << " | " << readTexts().back().toStdString();
         }
     });
     EXPECT_EQ(code, 0);
