@@ -2,6 +2,8 @@
 
 #include "catalogcache/CatalogEnglish.h"
 
+#include "platform/fs/ProgramFolder.h"
+#include "platform/kernel/Mutex.h"
 #include "platform/lang/LanguageChoice.h"
 
 namespace catalogcache {
@@ -35,7 +37,12 @@ CatalogTexts::CatalogTexts(std::optional<platform::lang::LanguageTable> language
 
 CatalogTexts CatalogTexts::forUser()
 {
-    return CatalogTexts(platform::lang::loadUserLanguage());
+    return forLocale(platform::lang::userLocale());
+}
+
+CatalogTexts CatalogTexts::forLocale(std::uint32_t lcid)
+{
+    return CatalogTexts(platform::lang::loadLanguage(lcid, platform::fs::dataFolder("lang")));
 }
 
 std::u16string CatalogTexts::text(std::uint32_t id) const
@@ -64,6 +71,28 @@ std::u16string CatalogTexts::format(std::uint32_t id, std::initializer_list<std:
         }
     }
     return result;
+}
+
+struct SharedCatalogTexts::InForce {
+    mutable platform::kernel::Mutex mutex;
+    CatalogTexts texts TALVO_GUARDED_BY(mutex);
+};
+
+SharedCatalogTexts::SharedCatalogTexts(CatalogTexts texts) : m_inForce(std::make_shared<InForce>())
+{
+    use(std::move(texts));
+}
+
+CatalogTexts SharedCatalogTexts::current() const
+{
+    const platform::kernel::LockGuard lock(m_inForce->mutex);
+    return m_inForce->texts;
+}
+
+void SharedCatalogTexts::use(CatalogTexts texts) const
+{
+    const platform::kernel::LockGuard lock(m_inForce->mutex);
+    m_inForce->texts = std::move(texts);
 }
 
 } // namespace catalogcache

@@ -20,6 +20,8 @@ public:
     explicit CatalogTexts(std::optional<platform::lang::LanguageTable> language);
     /// The language the user chose for the product, from the installed language files.
     static CatalogTexts forUser();
+    /// The locale's language, from the installed language files; English for a locale without one.
+    static CatalogTexts forLocale(std::uint32_t lcid);
 
     /// The text of a number; empty for a number that is not one of the catalog's.
     std::u16string text(std::uint32_t id) const;
@@ -28,6 +30,22 @@ public:
 
 private:
     std::shared_ptr<const platform::lang::LanguageTable> m_language;
+};
+
+/// The texts a program shows in the language in force, for a program that follows a switch of the user's choice
+/// while it runs: copies share one language, and `use` puts another in place for all of them. Any thread.
+class SharedCatalogTexts {
+public:
+    /// English alone until another is used.
+    SharedCatalogTexts() : SharedCatalogTexts(CatalogTexts()) {}
+    explicit SharedCatalogTexts(CatalogTexts texts);
+
+    CatalogTexts current() const;
+    void use(CatalogTexts texts) const;
+
+private:
+    struct InForce;
+    std::shared_ptr<InForce> m_inForce;
 };
 
 } // namespace catalogcache

@@ -67,7 +67,7 @@ const TreeNode* TreeNode::child(std::u16string_view childName) const
 }
 
 CCatalog::CCatalog(catalogcache::CatalogLocation location, WatcherStarter startWatcher, std::u16string watcherPath,
-                   FailureReporter report, catalogcache::CatalogTexts texts)
+                   FailureReporter report, catalogcache::SharedCatalogTexts texts)
     : m_location(std::move(location)), m_startWatcher(std::move(startWatcher)), m_watcherPath(std::move(watcherPath)),
       m_report(std::move(report)), m_texts(std::move(texts))
 {
@@ -87,7 +87,7 @@ void CCatalog::Refresh()
             if (reader) {
                 m_reader = std::move(reader).value();
             } else {
-                failure.emplace(m_texts.text(catalogcache::kUnableToOpenMappingText), kLibraryCaption);
+                failure.emplace(m_texts.current().text(catalogcache::kUnableToOpenMappingText), kLibraryCaption);
             }
         }
         if (m_reader) {
@@ -123,7 +123,7 @@ std::optional<std::u16string> CCatalog::EnsureWatcher()
         m_retryAt.reset();
         return std::nullopt;
     }
-    m_startFailure = m_texts.text(catalogcache::kUnableToInitText);
+    m_startFailure = m_texts.current().text(catalogcache::kUnableToInitText);
     if (!start.cause.empty()) {
         m_startFailure += u"\n" + start.cause;
     }

@@ -82,9 +82,9 @@ public:
     /// Shows a failure (text, caption).
     using FailureReporter = std::function<void(const std::u16string& text, const std::u16string& caption)>;
 
-    /// The failures are told in the language of `texts`.
+    /// The failures are told in the language of `texts` in force then.
     CCatalog(catalogcache::CatalogLocation location, WatcherStarter startWatcher, std::u16string watcherPath,
-             FailureReporter report, catalogcache::CatalogTexts texts = {});
+             FailureReporter report, catalogcache::SharedCatalogTexts texts = {});
     virtual ~CCatalog();
     CCatalog(const CCatalog&) = delete;
     CCatalog& operator=(const CCatalog&) = delete;
@@ -131,7 +131,7 @@ private:
     WatcherStarter m_startWatcher;
     std::u16string m_watcherPath;
     FailureReporter m_report;
-    const catalogcache::CatalogTexts m_texts;
+    const catalogcache::SharedCatalogTexts m_texts;
 
     platform::kernel::Mutex m_startMutex; // One start at a time.
     std::optional<std::chrono::steady_clock::time_point> m_retryAt TALVO_GUARDED_BY(m_startMutex);

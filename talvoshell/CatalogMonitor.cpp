@@ -86,7 +86,7 @@ void ShowCatalogFailure(const std::u16string& text, const std::u16string& captio
     QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
 }
 
-std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts,
+std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::SharedCatalogTexts& texts,
                                                      CCatalog::FailureReporter report)
 {
     auto services = std::make_shared<CatalogServices>();
@@ -104,7 +104,7 @@ std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::Catalog
             // A watcher that cannot start ends at once, its status telling why.
             if (const auto status = started->ExitStatus()) {
                 const auto exit = static_cast<catalogcache::WatcherExit>(*status);
-                return CCatalog::WatcherStart{false, catalogcache::watcherFailureText(texts, exit, where)};
+                return CCatalog::WatcherStart{false, catalogcache::watcherFailureText(texts.current(), exit, where)};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -112,12 +112,11 @@ std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::Catalog
     };
     services->catalog =
         std::make_shared<CCatalog>(where, startWatcher, platform::com::utf8ToUtf16(watcher), std::move(report), texts);
-    services->text = [texts](std::uint32_t id) { return texts.text(id); };
+    services->text = [texts](std::uint32_t id) { return texts.current().text(id); };
     services->confirm = [](HWND owner, const std::u16string& question, const std::u16string& caption) {
         return QMessageBox::question(owner, text(caption), text(question), QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    services->locale = QLocale::system();
     services->catalogFolder = talvodata::catalogPath();
     return services;
 }

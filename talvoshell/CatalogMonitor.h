@@ -34,8 +34,8 @@ private:
 
 /// The services of the running program: the catalog at its usual place, the watcher started beside the programs
 /// when none runs, programs started as child processes, questions shown in message boxes, failures told to
-/// `report`, the system's locale, the catalog folder of the settings and the texts.
-std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::CatalogTexts& texts,
+/// `report`, the catalog folder of the settings and the texts in force.
+std::shared_ptr<CatalogServices> MakeCatalogServices(const catalogcache::SharedCatalogTexts& texts,
                                                      CCatalog::FailureReporter report);
 /// A failure of the catalog in a warning box of its own, for a program that has no message boxes of its own.
 void ShowCatalogFailure(const std::u16string& text, const std::u16string& caption);

@@ -5,8 +5,6 @@
 #include "talvoshell/Catalog.h"
 #include "talvoshell/Launcher.h"
 
-#include <QLocale>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,14 +12,13 @@
 
 namespace talvoshell {
 
-/// What the catalog's shell objects share: the tree, how programs are started, how the user is asked, the
-/// locale display names follow, the texts it shows and where renamed practices are saved.
+/// What the catalog's shell objects share: the tree, how programs are started, how the user is asked, the texts it
+/// shows and where renamed practices are saved. Dates are written in the program's locale (QLocale's default).
 struct CatalogServices {
     std::shared_ptr<CCatalog> catalog;
     std::shared_ptr<Launcher> launcher;
     /// Asks a yes/no question (owner, text, caption); true for yes.
     std::function<bool(platform::shell::HWND, const std::u16string&, const std::u16string&)> confirm;
-    QLocale locale;
     std::u16string catalogFolder;
     /// The text of a number of catalogcache/CatalogEnglish.h in the program's language; none gives English.
     std::function<std::u16string(std::uint32_t)> text;

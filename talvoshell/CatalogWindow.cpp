@@ -29,15 +29,34 @@ int depthOf(LPCITEMIDLIST list)
 
 } // namespace
 
-CatalogWindow::CatalogWindow(catalogcache::CatalogTexts texts)
-    : m_texts(std::move(texts)), m_area(new QWidget(this)), m_layout(new QVBoxLayout(m_area))
+CatalogWindow::CatalogWindow(catalogcache::SharedCatalogTexts texts)
+    : m_texts(std::move(texts)), m_tools(addToolBar(QString())),
+      m_up(m_tools->addAction(QString(), this, [this] { Up(); })), m_area(new QWidget(this)),
+      m_layout(new QVBoxLayout(m_area))
 {
-    setWindowTitle(text(catalogcache::kCatalogCaptionText));
     m_layout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(m_area);
-    QToolBar* tools = addToolBar(text(catalogcache::kFoldersText));
-    tools->addAction(text(catalogcache::kUpText), this, [this] { Up(); });
+    Retranslate();
     resize(640, 420);
+}
+
+void CatalogWindow::Retranslate()
+{
+    m_tools->setWindowTitle(text(catalogcache::kFoldersText));
+    m_up->setText(text(catalogcache::kUpText));
+    if (m_current) {
+        (void)Navigate(m_current.get()); // A folder that went keeps its view as it was.
+    }
+    ShowTitle();
+}
+
+void CatalogWindow::ShowTitle()
+{
+    QString title = text(catalogcache::kCatalogCaptionText);
+    for (LPCITEMIDLIST item = m_current ? ILNext(ILNext(m_current.get())) : nullptr; item; item = ILNext(item)) {
+        title += QStringLiteral(" - ") + QString::fromStdU16String(ILItemName(item));
+    }
+    setWindowTitle(title);
 }
 
 CatalogWindow::~CatalogWindow()
@@ -61,11 +80,7 @@ bool CatalogWindow::Navigate(LPCITEMIDLIST absolute)
     m_layout->addWidget(window);
     m_view = std::move(view);
     m_current.reset(ILClone(absolute));
-    QString title = text(catalogcache::kCatalogCaptionText);
-    for (LPCITEMIDLIST item = ILNext(ILNext(absolute)); item; item = ILNext(item)) {
-        title += QStringLiteral(" - ") + QString::fromStdU16String(ILItemName(item));
-    }
-    setWindowTitle(title);
+    ShowTitle();
     return true;
 }
 

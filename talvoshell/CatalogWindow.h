@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+class QAction;
+class QToolBar;
 class QVBoxLayout;
 
 namespace talvoshell {
@@ -15,12 +17,15 @@ namespace talvoshell {
 /// Thread rule: the user-interface thread.
 class CatalogWindow : public QMainWindow, public platform::shell::IShellBrowser {
 public:
-    explicit CatalogWindow(catalogcache::CatalogTexts texts = {});
+    /// The window speaks the language of the texts in force.
+    explicit CatalogWindow(catalogcache::SharedCatalogTexts texts = {});
     ~CatalogWindow() override;
 
     /// Shows the folder an absolute list names; false when it cannot be shown (the folder shown stays).
     bool Navigate(platform::shell::LPCITEMIDLIST absolute);
     void Up();
+    /// The texts in force changed: the window's own, and the view's columns and dates, are shown anew.
+    void Retranslate();
     platform::shell::LPCITEMIDLIST Current() const { return m_current.get(); }
     platform::shell::IShellView* View() const { return m_view.get(); }
 
@@ -33,9 +38,13 @@ public:
 
 private:
     void ReleaseView();
-    QString text(std::uint32_t id) const { return QString::fromStdU16String(m_texts.text(id)); }
+    /// The caption with the names of the folders shown.
+    void ShowTitle();
+    QString text(std::uint32_t id) const { return QString::fromStdU16String(m_texts.current().text(id)); }
 
-    const catalogcache::CatalogTexts m_texts;
+    const catalogcache::SharedCatalogTexts m_texts;
+    QToolBar* m_tools;
+    QAction* m_up;
     QWidget* m_area;
     QVBoxLayout* m_layout;
     platform::shell::ItemIdPtr m_current;

@@ -9,6 +9,7 @@
 #include "talvoshell/TalvoView.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 
 #include <algorithm>
@@ -267,7 +268,7 @@ HRESULT CTalvoFolder::GetDisplayNameOf(LPCITEMIDLIST pidl, DWORD uFlags, STRRET*
         auto guard = m_services->catalog->Lock();
         if (const TreeNode* node = NodeOf(pidl)) {
             const bool asPath = node->isFolder || (uFlags & SHGDN_FORPARSING) != 0 || node->fileVersion == 0;
-            name = asPath ? std::u16string(node->name) : PracticeDisplayName(node->date, m_services->locale);
+            name = asPath ? std::u16string(node->name) : PracticeDisplayName(node->date, QLocale());
         }
     }
     return StrRetFromText(name, pName);

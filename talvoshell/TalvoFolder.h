@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class QLocale;
+
 namespace talvoshell {
 
 inline constexpr char16_t kCatalogRootName[] = u"Talvo Catalog";

@@ -134,9 +134,10 @@ void CatalogWorker::makeFolder()
     if (std::filesystem::create_directories(m_folder, error) || !error) {
         return;
     }
-    std::string text = utf16ToUtf8(m_services.tray.texts().format(
-        catalogcache::kFolderProblemText, {utf8ToUtf16(m_folder.string()), utf8ToUtf16(error.message())}));
-    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, text}); // Logged; the tray shows it.
+    std::u16string text = m_services.tray.texts().format(
+        catalogcache::kFolderProblemText, {utf8ToUtf16(m_folder.string()), utf8ToUtf16(error.message())});
+    // Logged; the tray shows it.
+    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, utf16ToUtf8(text)});
     m_services.tray.setProblem(std::move(text));
 }
 

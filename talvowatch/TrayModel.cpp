@@ -41,7 +41,22 @@ void TrayModel::setPeriodicRescan(bool periodic)
     changed();
 }
 
-void TrayModel::setProblem(std::string problem)
+catalogcache::CatalogTexts TrayModel::texts() const
+{
+    const LockGuard lock(m_mutex);
+    return m_texts;
+}
+
+void TrayModel::setTexts(catalogcache::CatalogTexts texts)
+{
+    {
+        const LockGuard lock(m_mutex);
+        m_texts = std::move(texts);
+    }
+    changed();
+}
+
+void TrayModel::setProblem(std::u16string problem)
 {
     {
         const LockGuard lock(m_mutex);
@@ -53,7 +68,7 @@ void TrayModel::setProblem(std::string problem)
     changed();
 }
 
-std::string TrayModel::problem() const
+std::u16string TrayModel::problem() const
 {
     const LockGuard lock(m_mutex);
     return m_problem;
@@ -65,7 +80,7 @@ TrayIcon TrayModel::icon() const
     return m_icon;
 }
 
-std::string TrayModel::tip() const
+std::u16string TrayModel::tip() const
 {
     const LockGuard lock(m_mutex);
     return tipLocked();
@@ -78,18 +93,17 @@ TrayModel::Snapshot TrayModel::takeSnapshot()
     return Snapshot{m_icon, tipLocked(), m_problem};
 }
 
-std::string TrayModel::tipLocked() const
+std::u16string TrayModel::tipLocked() const
 {
     using namespace catalogcache;
     const std::u16string count = platform::com::utf8ToUtf16(std::to_string(m_count));
-    std::string tip =
-        platform::com::utf16ToUtf8(m_texts.format(m_icon == TrayIcon::Idle ? kTrayTipText : kTrayBusyTipText, {count}));
+    std::u16string tip = m_texts.format(m_icon == TrayIcon::Idle ? kTrayTipText : kTrayBusyTipText, {count});
     if (m_periodic) {
-        tip += '\n';
-        tip += platform::com::utf16ToUtf8(m_texts.text(kPeriodicRescanText));
+        tip += u'\n';
+        tip += m_texts.text(kPeriodicRescanText);
     }
     if (!m_problem.empty()) {
-        tip += '\n';
+        tip += u'\n';
         tip += m_problem;
     }
     return tip;

@@ -21,41 +21,43 @@ public:
 
     struct Snapshot {
         TrayIcon icon = TrayIcon::Idle;
-        std::string tip;
-        std::string problem;
+        std::u16string tip;
+        std::u16string problem;
     };
 
     /// The tray speaks the language of the texts.
     explicit TrayModel(catalogcache::CatalogTexts texts = {}) : m_texts(std::move(texts)) {}
 
-    const catalogcache::CatalogTexts& texts() const { return m_texts; }
+    catalogcache::CatalogTexts texts() const;
+    /// The language switched: the tip and the menu speak the new one. A problem keeps the text it was told in.
+    void setTexts(catalogcache::CatalogTexts texts);
 
     void setObserver(Observer observer);
     void setIcon(TrayIcon icon);
     void setCount(int count);
     void setPeriodicRescan(bool periodic);
     /// A sentence naming what is wrong with the catalog folder; empty when nothing is.
-    void setProblem(std::string problem);
-    std::string problem() const;
+    void setProblem(std::u16string problem);
+    std::u16string problem() const;
 
     TrayIcon icon() const;
     /// "Talvo catalog - %i file(s)", "busy" after "catalog" unless the icon is the idle one, then the periodic rescan
     /// and the problem on lines of their own.
-    std::string tip() const;
+    std::u16string tip() const;
     /// What the tray is to show now; the next change notifies the observer again.
     Snapshot takeSnapshot();
 
 private:
     void changed();
-    std::string tipLocked() const TALVO_REQUIRES(m_mutex);
+    std::u16string tipLocked() const TALVO_REQUIRES(m_mutex);
 
-    const catalogcache::CatalogTexts m_texts;
     mutable platform::kernel::Mutex m_mutex;
+    catalogcache::CatalogTexts m_texts TALVO_GUARDED_BY(m_mutex);
     Observer m_observer TALVO_GUARDED_BY(m_mutex);
     TrayIcon m_icon TALVO_GUARDED_BY(m_mutex) = TrayIcon::Idle;
     int m_count TALVO_GUARDED_BY(m_mutex) = 0;
     bool m_periodic TALVO_GUARDED_BY(m_mutex) = false;
-    std::string m_problem TALVO_GUARDED_BY(m_mutex);
+    std::u16string m_problem TALVO_GUARDED_BY(m_mutex);
     bool m_notified TALVO_GUARDED_BY(m_mutex) = false; // The observer has heard of a change not yet taken.
 };
 

@@ -1,6 +1,5 @@
 #include "platform/lang/LanguageChoice.h"
 
-#include "platform/fs/ProgramFolder.h"
 #include "platform/registry/Key.h"
 #include "platform/text/Locale.h"
 
@@ -75,6 +74,12 @@ bool isEnglish(std::uint32_t lcid)
     return (lcid & kPrimaryLanguageMask) == kEnglish;
 }
 
+bool readsRightToLeft(std::uint32_t lcid)
+{
+    const std::optional<LanguageFiles> files = languageFilesOf(lcid);
+    return files && files->rightToLeft;
+}
+
 std::optional<std::uint16_t> tableLanguageOf(std::uint32_t lcid)
 {
     if (isEnglish(lcid)) {
@@ -111,11 +116,6 @@ std::uint32_t userLocale()
 {
     const auto root = registry::Key::open(registry::Hive::CurrentUser, kSettingsKey);
     return chosenLocale(root ? &*root : nullptr, text::userLocaleId());
-}
-
-std::optional<LanguageTable> loadUserLanguage()
-{
-    return loadLanguage(userLocale(), fs::dataFolder("lang"));
 }
 
 } // namespace platform::lang

@@ -33,6 +33,8 @@ inline constexpr std::u16string_view kSettingsKey = u"software\\Talvo\\Talvo Pro
 std::optional<LanguageFiles> languageFilesOf(std::uint32_t lcid);
 /// Whether the locale's primary language is English, which is built into every program.
 bool isEnglish(std::uint32_t lcid);
+/// Whether the locale's language has an entry that reads right to left (Arabic).
+bool readsRightToLeft(std::uint32_t lcid);
 /// The language id of the locale's table, under which its sounds are found too: 1033 for any English, the entry's
 /// for a language with one, nothing otherwise.
 std::optional<std::uint16_t> tableLanguageOf(std::uint32_t lcid);
@@ -43,8 +45,5 @@ std::uint32_t chosenLocale(const registry::Key* settingsRoot, std::uint32_t thre
 std::optional<LanguageTable> loadLanguage(std::uint32_t lcid, const std::filesystem::path& folder);
 /// The locale the user chose for the product: "Locale" under the settings root, else the thread locale.
 std::uint32_t userLocale();
-/// The table of the language the user chose for the product ("Locale" under the settings root, else the thread
-/// locale), from the installed language folder; nothing where English is in force.
-std::optional<LanguageTable> loadUserLanguage();
 
 } // namespace platform::lang

@@ -21,8 +21,10 @@
 namespace talvodesk {
 
 CatalogFolderRegistration::CatalogFolderRegistration(const CTalvoAppModule& module)
-    : m_services(talvoshell::MakeCatalogServices(
-          catalogcache::CatalogTexts::forUser(),
+    : m_texts(catalogcache::CatalogTexts::forUser()),
+      m_language([this](std::uint32_t lcid) { m_texts.use(catalogcache::CatalogTexts::forLocale(lcid)); }),
+      m_services(talvoshell::MakeCatalogServices(
+          m_texts,
           // Told as every message of the program: from its language table, under its name. The catalog names a
           // watcher that would not start by the watcher's path, with the cause (a full folder) on the lines after
           // its first; a failure to read the cache comes worded from the language tables already, the step that
@@ -84,7 +86,7 @@ CCatalogDlg::EventNamer CatalogEventNamer(const CTalvoAppModule& module)
         if (!event || !GetEventDisplayName(*event, module, text)) {
             return std::nullopt;
         }
-        return text;
+        return DirectionIsolated(text, module.m_bRTL); // A tree item drawn in the dialog's direction.
     };
 }
 

@@ -2,6 +2,9 @@
 
 #include "talvodesk/app/CatalogDlg.h"
 
+#include "catalogcache/CatalogTexts.h"
+#include "platform/ui/LanguageWatch.h"
+
 #include <QTimer>
 
 #include <memory>
@@ -18,8 +21,9 @@ class CTalvoAppModule;
 /// The catalog's shell folder inside the program, as the catalog browser lists it: "Talvo Catalog" under the
 /// computer folder, over the catalog at its usual place, the watcher started beside the programs when none runs.
 /// Once something has read the catalog, its changes are announced to the windows that listen (the open dialog
-/// refreshes on them). Its lists and menus speak the module's current language. Listed for as long as the object
-/// lives. Thread rule: the user-interface thread.
+/// refreshes on them). Its lists, menus and messages speak the module's current language, and so does the cause a
+/// watcher tells when it cannot start. Listed for as long as the object lives. Thread rule: the user-interface
+/// thread.
 class CatalogFolderRegistration {
 public:
     explicit CatalogFolderRegistration(const CTalvoAppModule& module);
@@ -28,6 +32,9 @@ public:
     CatalogFolderRegistration& operator=(const CatalogFolderRegistration&) = delete;
 
 private:
+    /// The watcher's causes, in the language the module switched to (stored in the settings at the switch).
+    catalogcache::SharedCatalogTexts m_texts;
+    platform::ui::LanguageWatch m_language;
     std::shared_ptr<talvoshell::CatalogServices> m_services;
     /// Waits for the first read of the catalog: before it nobody listens, and the watcher is started by that
     /// read, not by the program's start.

@@ -232,7 +232,7 @@ MainFrame::MainFrame(Services services)
     m_mainToolBar->setVisible(m_settings.toolBar);
     statusBar()->setVisible(m_settings.statusBar);
     restoreBands();
-    useQtTexts();
+    useQtLanguage();
     applyMirroredLayout();
     setAcceptDrops(true);
 
@@ -1258,7 +1258,7 @@ void MainFrame::onLanguage(LCID locale)
         ShowError(m_services.module, this, text(strings::kUnableToSwitch));
         return;
     }
-    useQtTexts();
+    useQtLanguage();
     applyCommandTexts();
     buildMenus();
     refreshCommandStates();
@@ -1270,9 +1270,9 @@ void MainFrame::onLanguage(LCID locale)
     }
 }
 
-void MainFrame::useQtTexts()
+void MainFrame::useQtLanguage()
 {
-    (void)m_qtTexts.use(m_services.module.m_lcid); // without Qt's translations its few texts stay English
+    (void)m_qtLanguage.use(m_services.module.m_lcid); // without Qt's translations its few texts stay English
     // The last translator installed is asked first: our key names go on top of Qt's.
     QCoreApplication::removeTranslator(m_keyNames);
     QCoreApplication::installTranslator(m_keyNames);

@@ -23,7 +23,7 @@
 
 #include "platform/registry/Key.h"
 #include "platform/sound/SoundManager.h"
-#include "platform/ui/QtTranslations.h"
+#include "platform/ui/QtLanguage.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -290,8 +290,8 @@ private:
 
     void applyExpertMode();
     void onLanguage(LCID locale);
-    /// Loads Qt's own texts for the language in force, with our key names asked before them.
-    void useQtTexts();
+    /// Puts Qt's own texts and number formats in the language in force, with our key names asked before Qt's texts.
+    void useQtLanguage();
     /// Lays the frame and every window opened later out in the reading direction of the language in force.
     void applyMirroredLayout();
     void openChosenFile(const std::filesystem::path& path);
@@ -367,7 +367,7 @@ private:
     /// The command running, whose dialog may be open.
     cmd::Id m_dialogCommand = 0;
     int m_mailAvailable = -1;
-    platform::ui::QtTranslations m_qtTexts;
+    platform::ui::QtLanguage m_qtLanguage;
     KeyNames* m_keyNames = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "talvodesk/core/options/AppModule.h"
 #include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/StringIds.h"
+#include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/options/ViewStrings.h"
 #include "talvodesk/core/practice/StartPracticeRules.h"
 #include "talvodesk/views/PrintJob.h"
@@ -177,7 +178,7 @@ void CPrintTargetDlg::fillEvents()
 {
     // Every event, by distance and then by name; none is chosen at first.
     for (ListedEvent& listed : ListEvents(*m_manager, EventFilters{}, EventCondition::Any, {}, m_module)) {
-        m_eventList->addItem(platform::ui::qtext(listed.text));
+        m_eventList->addItem(platform::ui::qtext(DirectionIsolated(listed.text, m_module.m_bRTL)));
         m_events.push_back(std::move(listed.event));
     }
 }

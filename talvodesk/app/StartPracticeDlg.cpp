@@ -7,6 +7,7 @@
 #include "talvodesk/core/options/DialogStrings.h"
 #include "talvodesk/core/options/DocumentStrings.h"
 #include "talvodesk/core/options/Options.h"
+#include "talvodesk/core/options/TextFormat.h"
 #include "talvodesk/core/practice/DeviceListing.h"
 #include "talvodesk/core/program/ShellItems.h"
 
@@ -314,7 +315,7 @@ bool CStartPracticeDlg::fillEvents(EventCondition condition)
     m_rows = ListEvents(*m_manager, m_filters, condition, m_eventName, m_module);
     bool found = false;
     for (const ListedEvent& row : m_rows) {
-        auto* item = new QListWidgetItem(platform::ui::qtext(row.text), m_events);
+        auto* item = new QListWidgetItem(platform::ui::qtext(DirectionIsolated(row.text, m_module.m_bRTL)), m_events);
         if (row.selected && !found) {
             m_events->setCurrentItem(item);
             found = true;

@@ -1,6 +1,7 @@
 #include "talvowatch/app/SystemTray.h"
 
 #include "catalogcache/CatalogEnglish.h"
+#include "platform/lang/LanguageChoice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,11 +51,13 @@ QString SystemTray::text(std::uint32_t id) const
 SystemTray::SystemTray(TrayModel& model)
     : m_model(model), m_menu(std::make_unique<QMenu>()), m_tray(new QSystemTrayIcon(this)),
       m_refresh(new QTimer(this)), m_icons{iconFor(TrayIcon::Idle), iconFor(TrayIcon::Busy),
-                                           iconFor(TrayIcon::ChangeSeen)}
+                                           iconFor(TrayIcon::ChangeSeen)},
+      m_language([this](std::uint32_t lcid) { useLanguage(lcid); })
 {
-    m_menu->addAction(text(catalogcache::kOpenCatalogText), this, &SystemTray::openCatalogBrowser);
+    m_openCatalog = m_menu->addAction(QString(), this, &SystemTray::openCatalogBrowser);
     m_menu->addSeparator();
-    m_menu->addAction(text(catalogcache::kQuitText), QCoreApplication::instance(), &QCoreApplication::quit);
+    m_quit = m_menu->addAction(QString(), QCoreApplication::instance(), &QCoreApplication::quit);
+    nameMenu();
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick) {
@@ -77,6 +80,20 @@ SystemTray::~SystemTray()
     m_model.setObserver({});
 }
 
+void SystemTray::useLanguage(std::uint32_t lcid)
+{
+    m_model.setTexts(catalogcache::CatalogTexts::forLocale(lcid)); // The tip follows on the model's notice.
+    nameMenu();
+}
+
+void SystemTray::nameMenu()
+{
+    m_openCatalog->setText(text(catalogcache::kOpenCatalogText));
+    m_quit->setText(text(catalogcache::kQuitText));
+    m_menu->setLayoutDirection(platform::lang::readsRightToLeft(m_language.locale()) ? Qt::RightToLeft
+                                                                                     : Qt::LeftToRight);
+}
+
 void SystemTray::refresh()
 {
     const TrayModel::Snapshot now = m_model.takeSnapshot();
@@ -84,10 +101,10 @@ void SystemTray::refresh()
         m_tray->setIcon(m_icons[static_cast<std::size_t>(now.icon)]);
     }
     if (now.tip != m_shown.tip) {
-        m_tray->setToolTip(QString::fromStdString(now.tip));
+        m_tray->setToolTip(QString::fromStdU16String(now.tip));
     }
     if (now.problem != m_shown.problem && !now.problem.empty() && QSystemTrayIcon::supportsMessages()) {
-        m_tray->showMessage(text(catalogcache::kCatalogCaptionText), QString::fromStdString(now.problem),
+        m_tray->showMessage(text(catalogcache::kCatalogCaptionText), QString::fromStdU16String(now.problem),
                             QSystemTrayIcon::Warning);
     }
     m_shown = now;

@@ -78,8 +78,7 @@ int reportStartFailure(int argc, char** argv, talvowatch::TrayModel& tray, int s
                        const catalogcache::CatalogLocation& location, const platform::Error& error, WatcherExit exit)
 {
     (void)platform::reportFailure(error); // Logged; the status and the tray tell the rest.
-    tray.setProblem(
-        platform::com::utf16ToUtf8(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail)));
+    tray.setProblem(catalogcache::watcherFailureText(tray.texts(), exit, location, error.detail));
     if (talvowatch::RunTray* run = trayProgram()) {
         (void)run(argc, argv, tray, stopSignals, TrayRun::FailureShown); // The status is the failure's.
     }

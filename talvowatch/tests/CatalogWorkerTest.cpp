@@ -293,7 +293,7 @@ TEST_F(CatalogWorkerTest, ScanIndexesEveryListedFileDepthFirst)
     EXPECT_DOUBLE_EQ(46100, namelessRecord.date); // From the first sighting shot.
 
     EXPECT_EQ(TrayIcon::Idle, m_tray.icon());
-    EXPECT_EQ("Talvo catalog - 2 file(s)", m_tray.tip());
+    EXPECT_EQ(u"Talvo catalog - 2 file(s)", m_tray.tip());
     EXPECT_EQ(3U, m_page->generation());
 }
 
@@ -329,7 +329,7 @@ TEST_F(CatalogWorkerTest, NotificationsFollowTheFoldersAPracticeFillsOrEmpties)
                                  {ShellChange::RmDir, folder(u"Bob")},
                                  {ShellChange::RmDir, event}}),
               takeNotifications());
-    EXPECT_EQ("Talvo catalog - 0 file(s)", m_tray.tip());
+    EXPECT_EQ(u"Talvo catalog - 0 file(s)", m_tray.tip());
 }
 
 TEST_F(CatalogWorkerTest, RescanReadsOnlyNewAndChangedFiles)
@@ -391,7 +391,7 @@ TEST_F(CatalogWorkerTest, WithoutFolderNotificationsTheCatalogIsRescannedEveryMi
     worker(m_catalog).run();
     m_tray.setObserver({});
     EXPECT_EQ((std::vector<std::chrono::milliseconds>{0s, 60s, 120s}), scans);
-    EXPECT_EQ("Talvo catalog - 0 file(s)\nFolder changes cannot be watched: rescanning every minute", m_tray.tip());
+    EXPECT_EQ(u"Talvo catalog - 0 file(s)\nFolder changes cannot be watched: rescanning every minute", m_tray.tip());
 }
 
 TEST_F(CatalogWorkerTest, StopEndsTheSettleWaitAtOnce)
@@ -402,7 +402,7 @@ TEST_F(CatalogWorkerTest, StopEndsTheSettleWaitAtOnce)
     EXPECT_EQ(12s, m_clock.steadyNow());
     EXPECT_EQ((std::vector<std::chrono::milliseconds>{0s}), m_changes.scans);
     EXPECT_EQ(TrayIcon::ChangeSeen, m_tray.icon());
-    EXPECT_EQ("Talvo catalog busy - 0 file(s)", m_tray.tip());
+    EXPECT_EQ(u"Talvo catalog busy - 0 file(s)", m_tray.tip());
 }
 
 TEST_F(CatalogWorkerTest, RescansOfTheChangedFoldersIndexWhatAFullWalkWould)

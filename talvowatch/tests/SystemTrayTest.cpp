@@ -55,9 +55,9 @@ TEST(SystemTrayTest, MenuAndTipSpeakTheLanguageOfTheTable)
     model.setCount(3);
     model.setIcon(TrayIcon::Busy);
     model.setPeriodicRescan(true);
-    EXPECT_EQ("X-busy 3\nX-rescanning", model.tip());
+    EXPECT_EQ(u"X-busy 3\nX-rescanning", model.tip());
     model.setIcon(TrayIcon::Idle); // No text of its own: English.
-    EXPECT_EQ("Talvo catalog - 3 file(s)\nX-rescanning", model.tip());
+    EXPECT_EQ(u"Talvo catalog - 3 file(s)\nX-rescanning", model.tip());
 }
 
 } // namespace

@@ -18,11 +18,11 @@ TEST(TrayModelTest, ChangesWhileOneWaitsToBeShownNotifyOnce)
     EXPECT_EQ(1, notified);
     const TrayModel::Snapshot shown = model.takeSnapshot();
     EXPECT_EQ(TrayIcon::Busy, shown.icon);
-    EXPECT_EQ("Talvo catalog busy - 10000 file(s)", shown.tip);
+    EXPECT_EQ(u"Talvo catalog busy - 10000 file(s)", shown.tip);
     model.setIcon(TrayIcon::Idle);
-    model.setProblem("the folder is gone");
+    model.setProblem(u"the folder is gone");
     EXPECT_EQ(2, notified);
-    EXPECT_EQ("the folder is gone", model.takeSnapshot().problem);
+    EXPECT_EQ(u"the folder is gone", model.takeSnapshot().problem);
 }
 
 } // namespace

@@ -17,12 +17,17 @@
 #include "talvodesk/views/DistanceView.h"
 #include "talvodesk/views/InfoView.h"
 #include "talvodesk/views/SeriesView.h"
+#include "talvoshell/CatalogBrowser.h"
+#include "talvoshell/CatalogWindow.h"
 #include "talvowatch/CatalogServer.h"
 #include "talvowatch/TrayModel.h"
+#include "talvowatch/app/SystemTray.h"
 #include "talvowatch/tests/support/PracticeFile.h"
+#include "tools/sensorsim/SensorSimulator.h"
 
 #include "talvodata/tests/support/Events.h"
 
+#include "catalogcache/CatalogEnglish.h"
 #include "catalogcache/CatalogLocation.h"
 #include "interfaces/talvolink/Guids.h"
 #include "platform/com/ClassTable.h"
@@ -31,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGlyphRun>
 #include <QKeySequence>
 #include <QLabel>
@@ -43,6 +49,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -270,6 +277,24 @@ bool whileModal(const std::function<void()>& open, const std::function<void(QWid
     poll.start();
     open();
     return seen;
+}
+
+/// Where each character of `shown` is drawn in a right-to-left paragraph, as a list item of an Arabic window draws
+/// it: the middle of the cursor positions before and after it.
+QList<qreal> drawnRightToLeft(const QString& shown, const QFont& font)
+{
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<qreal> x;
+    for (int at = 0; at < shown.size(); ++at) {
+        x.append((line.cursorToX(at) + line.cursorToX(at + 1)) / 2);
+    }
+    return x;
 }
 
 /// A text the user reads in the running program and the table number it comes from.
@@ -551,20 +576,118 @@ TEST_F(LanguageProgramTest, AnEventNameKeepsItsOwnDirectionInARightToLeftList)
     });
     EXPECT_EQ(code, 0);
     // Drawn in the list's right-to-left paragraph: ".22" reads ".22", and the calibre follows the name.
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    // Where a character is drawn: the middle of the cursor positions before and after it.
-    const auto x = [&line](qsizetype at) {
-        return (line.cursorToX(static_cast<int>(at)) + line.cursorToX(static_cast<int>(at + 1))) / 2;
-    };
+    const QList<qreal> x = drawnRightToLeft(shown, font);
     const qsizetype point = shown.indexOf(QStringLiteral(".22"));
-    EXPECT_LT(x(point), x(point + 1)) << "the point stands after 22";
-    EXPECT_LT(x(shown.indexOf(QStringLiteral("Rapid"))), x(shown.indexOf(QLatin1Char('(')))) << "the calibre leads";
+    EXPECT_LT(x[point], x[point + 1]) << "the point stands after 22";
+    EXPECT_LT(x[shown.indexOf(QStringLiteral("Rapid"))], x[shown.indexOf(QLatin1Char('('))]) << "the calibre leads";
+}
+
+TEST_F(LanguageProgramTest, UnderArabicTheStartDialogTakesTheEventTheCommandLineNamesByItsDisplayName)
+{
+    if (!shippedTable(kArabic)) {
+        GTEST_SKIP() << "no Arabic table ships";
+    }
+    const auto root = OpenSettingsRoot();
+    ASSERT_TRUE(root->setDword(u"Locale", kArabic).hasValue());
+    // The name as the user reads it in the list, and types it.
+    const std::u16string name = u"Air Rifle 10 Meters (4.5 مم)";
+    // A sensor keeps the dialog open; without a shooter it waits for the user.
+    auto simulator = sensorsim::SensorSimulator::create(300);
+    ASSERT_TRUE(simulator);
+    setEnvironment("TALVO_SERIAL_PORTS", ("COM7=" + (*simulator)->programPath()).c_str());
+    COptions options;
+    options.enableRS232 = 1;
+    ASSERT_TRUE(options.Save(*root).hasValue());
+    QString chosen;
+    QFont font;
+    const std::string given = platform::com::utf16ToUtf8(name);
+    const std::vector<std::string_view> arguments{"-n", given};
+    int code = -1;
+    EXPECT_TRUE(whileModal([&] { code = RunProgram(arguments, dialogs); },
+                           [&](QWidget& dialog) {
+                               const auto* events = dialog.findChild<QListWidget*>(QStringLiteral("1004"));
+                               ASSERT_NE(events, nullptr);
+                               ASSERT_NE(events->currentItem(), nullptr) << "no event preselected";
+                               EXPECT_TRUE(events->currentItem()->isSelected());
+                               chosen = events->currentItem()->text();
+                               font = events->font();
+                           }));
+    EXPECT_EQ(code, 0); // Cancelled: the program ends.
+    // The item is the name in an isolate of its own, drawn in the list's right-to-left paragraph.
+    EXPECT_EQ(chosen.toStdU16String(), u"\u2068" + name + u"\u2069");
+    const QList<qreal> x = drawnRightToLeft(chosen, font);
+    const qsizetype point = chosen.indexOf(QStringLiteral("4.5"));
+    ASSERT_GT(point, 0);
+    EXPECT_LT(x[point], x[point + 1]) << "the point stands after 4";
+    EXPECT_LT(x[chosen.indexOf(QStringLiteral("Air"))], x[chosen.indexOf(QLatin1Char('('))]) << "the calibre leads";
+}
+
+/// The margin Page Setup shows first (the left one, 20 mm), without its unit.
+QString pageSetupMargin(MainFrame& frame)
+{
+    QString shown = QStringLiteral("(no Page Setup)");
+    whileModal([&] { frame.runCommand(cmd::PrintSetup); },
+               [&](QWidget& dialog) {
+                   if (const auto* left = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("left"))) {
+                       shown = left->cleanText();
+                   }
+               });
+    return shown;
+}
+
+TEST_F(LanguageProgramTest, QtsWidgetsWriteNumbersAsTheLanguageSwitchedToWritesThem)
+{
+    if (!shippedTable(kArabic) || !shippedTable(1041)) {
+        GTEST_SKIP() << "no Arabic or Japanese table ships";
+    }
+    ASSERT_TRUE(OpenSettingsRoot()->setDword(u"Locale", 0x0C01).hasValue()); // A user in Egypt.
+    const struct {
+        LCID switchedTo; // 0: as the program started.
+        const char16_t* margin;
+    } steps[] = {{0, u"٢٠٫٠"}, {1041, u"20.0"}, {kArabic, u"٢٠٫٠"}, {1049, u"20,0"}, {kEnglish, u"20.0"}};
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.switchedTo);
+            if (step.switchedTo != 0) {
+                frame.runCommand(languageCommand(step.switchedTo));
+            }
+            EXPECT_EQ(pageSetupMargin(frame).toStdU16String(), step.margin);
+            // The window open since the start writes them so too.
+            EXPECT_EQ(frame.locale().toString(20.0, 'f', 1).toStdU16String(), step.margin);
+        }
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(LanguageProgramTest, TheWatchersTrayAndTheCatalogBrowserFollowTheProgramsLanguageSwitch)
+{
+    const int code = testsupport::RunProgramWith({}, dialogs, [&](MainFrame& frame) {
+        // As talvowatch shows its tray and talvo-catalog its window, beside the program.
+        const talvowatch::SystemTray shownTray(tray);
+        const talvoshell::CatalogBrowser browser({});
+        const auto* icon = shownTray.findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        const auto readTexts = [&] {
+            return std::vector<QString>{icon->toolTip(), shownTray.menu()->actions().front()->text(),
+                                        browser.window().windowTitle()};
+        };
+        for (const LCID locale : {LCID{1041}, LCID{1049}, kEnglish}) {
+            SCOPED_TRACE(locale);
+            const std::optional<StringTable> table = shippedTable(locale);
+            if (!table) {
+                continue;
+            }
+            frame.runCommand(languageCommand(locale));
+            // The catalog folder holds no practice.
+            const std::vector<QString> expected{
+                tableText(*table, catalogcache::kTrayTipText).replace(QStringLiteral("%i"), QStringLiteral("0")),
+                tableText(*table, catalogcache::kOpenCatalogText),
+                tableText(*table, catalogcache::kCatalogCaptionText)};
+            EXPECT_TRUE(QTest::qWaitFor([&] { return readTexts() == expected; }, 5000))
+                << readTexts().front().toStdString() << " | " << readTexts().back().toStdString();
+        }
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(ArabicMenusTest, EveryMnemonicOfTheArabicTableIsDrawnWithItsWordsWhole)

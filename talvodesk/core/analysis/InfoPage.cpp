@@ -306,7 +306,8 @@ bool FillInfoPageTexts(PageElements& page, const InfoSummary& summary, const Inf
         page.SetRowValue(u"idCommentsModel", EscapeHtml(formats.modelComments));
     }
     page.SetElementDisplay(u"idModelInfoRow", shown(model.shotCount > 0));
-    std::u16string event = summary.eventDisplayName + u" (" + summary.eventShortName + u")";
+    std::u16string event =
+        DirectionIsolated(summary.eventDisplayName, formats.rightToLeft) + u" (" + summary.eventShortName + u")";
     if (!summary.positionText[0].empty()) {
         event += u" " + summary.positionText[0];
     }

@@ -38,6 +38,8 @@ struct InfoPageFormats {
     std::u16string_view millimetres;
     std::u16string_view seconds;
     LCID locale = 0;
+    /// The page reads right to left: the event's name is kept in its own direction.
+    bool rightToLeft = false;
     std::u16string modelComments;
     /// The group is centred on the target anyway: no coincided result.
     bool centreGroup = false;

@@ -226,6 +226,7 @@ void InfoViewLogic::WritePage()
     formats.millimetres = m_module.LoadString(strings::kMillimetresFormat);
     formats.seconds = m_module.LoadString(strings::kSecondsFormat);
     formats.locale = m_module.m_lcid;
+    formats.rightToLeft = m_module.m_bRTL;
     formats.centreGroup = document() && document()->CentreGroup();
     Bstr comments;
     if (document() && document()->GetModelComments(comments)) {

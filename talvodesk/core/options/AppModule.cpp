@@ -59,6 +59,10 @@ bool CTalvoAppModule::SwitchLanguage(LCID lcid, const Environment& environment)
     m_bRTL = switched.m_bRTL;
     m_szHelpFile = std::move(switched.m_szHelpFile);
     m_language = std::move(switched.m_language);
+    if (environment.settingsRoot) {
+        // Term writes it again and tells of a failure; meanwhile the other programs keep the language they show.
+        (void)environment.settingsRoot->setDword(u"Locale", m_lcid);
+    }
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
     /// Switches the language during the run with the same table and fallbacks as Init.
     void SetLanguage(LCID lcid, const Environment& environment);
     /// The frame's language command: nothing for the locale in force (true); false, with the language, help file and
-    /// right-to-left flag kept as they were, when the locale's language file cannot be loaded.
+    /// right-to-left flag kept as they were, when the locale's language file cannot be loaded. A switch is stored as
+    /// "Locale" at once, so that the product's other programs follow it while they run.
     bool SwitchLanguage(LCID lcid, const Environment& environment);
     /// Writes m_lcid back as "Locale" and returns to the built-in English table; the write's failure for the caller
     /// to tell.

@@ -162,11 +162,13 @@ bool GetEventDisplayName(IEventParams& event, const CTalvoAppModule& module, std
         AppendFormattedFloat(calibre, caliber, *StringTable::english().find(strings::kMillimetresFormat));
     }
     text = name + u" (" + calibre + u")";
-    if (module.m_bRTL) {
-        // First strong isolate ... pop directional isolate.
-        text = u"\u2068" + text + u"\u2069";
-    }
     return true;
+}
+
+std::u16string DirectionIsolated(std::u16string_view name, bool rightToLeft)
+{
+    // First strong isolate ... pop directional isolate.
+    return rightToLeft ? u"\u2068" + std::u16string(name) + u"\u2069" : std::u16string(name);
 }
 
 int CompareEvents(IEventParams& a, IEventParams& b, const CTalvoAppModule& module)

@@ -52,10 +52,13 @@ std::u16string ShownText(std::u16string_view text, std::size_t length);
 void FormatDate(std::u16string& text, DATE date, LCID userInterfaceLocale);
 
 /// The event's name for lists: its "_name_<language id>" text, else its Name, else its ShortName, followed by the
-/// calibre in the string-table format strings::kMillimetresFormat ("%-3.1f mm") in brackets. Under a right-to-left
-/// language the whole is a Unicode isolate that takes the direction of its first letter, so "Air Rifle (4.5 مم)" reads
-/// left to right there as a whole rather than being reordered around its Arabic unit. True.
+/// calibre in the string-table format strings::kMillimetresFormat ("%-3.1f mm") in brackets. The plain text, which
+/// the program compares and sorts by: where it is drawn, DirectionIsolated keeps its direction. True.
 bool GetEventDisplayName(IEventParams& event, const CTalvoAppModule& module, std::u16string& text);
+/// A name as it is drawn beside text of the other direction (a list item, a label, a printout cell): under a
+/// right-to-left language a Unicode isolate that takes the direction of its first letter, so "Air Rifle (4.5 مم)"
+/// reads left to right there as a whole rather than being reordered around its Arabic unit; else the name itself.
+std::u16string DirectionIsolated(std::u16string_view name, bool rightToLeft);
 /// The event order of lists: by distance, then by display name in the user's locale (case-sensitive). -1, 0, 1.
 int CompareEvents(IEventParams& a, IEventParams& b, const CTalvoAppModule& module);
 

@@ -49,7 +49,10 @@ ReportHeaderTexts headerTexts(const ReportRequest& request)
         // A time at or before the calendar's zero means the aiming was never stamped.
         FormatDate(texts.date, started > 0 ? started : 0.0, request.module.m_lcid);
     }
-    (void)request.data.GetEventDisplayName(texts.event); // an event without a name heads the page with nothing
+    std::u16string event;
+    if (request.data.GetEventDisplayName(event)) { // an event without a name heads the page with nothing
+        texts.event = DirectionIsolated(event, request.module.m_bRTL);
+    }
     return texts;
 }
 

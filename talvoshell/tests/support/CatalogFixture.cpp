@@ -12,6 +12,7 @@ using namespace platform::shell;
 
 CatalogFixture::CatalogFixture()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::filesystem::create_directory(m_folder / "catalog");
     m_services = std::make_shared<CatalogServices>();
     m_services->launcher = m_launcher;
@@ -33,7 +34,6 @@ CatalogFixture::CatalogFixture()
         m_questions.push_back(text);
         return m_answer;
     };
-    m_services->locale = QLocale(QLocale::English, QLocale::UnitedStates);
     m_services->catalogFolder = (m_folder / "catalog").u16string() + u"/";
     RegisterCatalogFolder(m_services);
 }
@@ -41,6 +41,7 @@ CatalogFixture::CatalogFixture()
 CatalogFixture::~CatalogFixture()
 {
     UnregisterComputerFolder(kCatalogRootName);
+    QLocale::setDefault(m_programLocale);
 }
 
 void CatalogFixture::publish(const std::vector<catalogcache::CatalogRecord>& records)

@@ -5,6 +5,8 @@
 #include "platform/shell/ItemIdList.h"
 #include "talvoshell/CatalogServices.h"
 
+#include <QLocale>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +27,8 @@ public:
 };
 
 /// A catalog over a cache in a temporary folder, registered under the computer folder, with a recording
-/// launcher, recorded failures and questions answered by `m_answer`. Starting the watcher marks the page ready and
-/// takes the instance lock, as a started watcher does.
+/// launcher, recorded failures and questions answered by `m_answer`, in a program whose locale is English (United
+/// States). Starting the watcher marks the page ready and takes the instance lock, as a started watcher does.
 class CatalogFixture : public catalogcache::testsupport::CacheFolder {
 protected:
     CatalogFixture();
@@ -49,6 +51,9 @@ protected:
     std::vector<std::u16string> m_questions;
     /// The instance lock of the pretended watcher, held once it was "started".
     std::optional<platform::kernel::FileLock> m_watcherLock;
+
+private:
+    QLocale m_programLocale; // Put back at the end.
 };
 
 } // namespace talvoshell::testsupport

@@ -99,16 +99,19 @@ TEST_F(FrameSettingsTest, LanguageSwitchKeepsTheLanguageWhenItsFileFails)
     EXPECT_EQ(module.m_lcid, 1025U);
     EXPECT_TRUE(module.m_bRTL);
     EXPECT_EQ(module.LoadString(128), u"Arabic title");
+    EXPECT_EQ(m_root.dword(u"Locale").value(), 1025U); // Stored at once, for the programs running beside.
 
     EXPECT_FALSE(module.SwitchLanguage(1031, environment)); // Damaged file.
     EXPECT_FALSE(module.SwitchLanguage(1049, environment)); // No file.
     EXPECT_EQ(module.m_lcid, 1025U);
     EXPECT_TRUE(module.m_bRTL);
     EXPECT_EQ(module.LoadString(128), u"Arabic title");
+    EXPECT_EQ(m_root.dword(u"Locale").value(), 1025U);
 
     EXPECT_TRUE(module.SwitchLanguage(1033, environment));
     EXPECT_FALSE(module.m_bRTL);
     EXPECT_EQ(module.LoadString(128), u"Talvo Professional");
+    EXPECT_EQ(m_root.dword(u"Locale").value(), 1033U);
 }
 
 } // namespace

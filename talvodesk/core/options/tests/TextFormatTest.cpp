@@ -218,6 +218,24 @@ TEST_F(EventNameTest, DisplayNamesPreferTheLanguagesOwnName)
     EXPECT_EQ(u"BTLN (5.6 mm)", displayName(*unnamed, m_english));
 }
 
+TEST_F(EventNameTest, TheNameComparedIsPlainAndOnlyTheNameDrawnIsIsolated)
+{
+    auto rifle = event("Air Rifle", "AR10", 10, 4.5F);
+    CTalvoAppModule arabic;
+    arabic.m_lcid = 1025;
+    arabic.m_bRTL = true;
+    // A command line or a stored choice names the event by the text a user reads, without invisible characters.
+    EXPECT_EQ(u"Air Rifle (4.5 mm)", displayName(*rifle, arabic));
+    const struct {
+        bool rightToLeft;
+        const char16_t* drawn;
+    } cases[] = {{true, u"\u2068Air Rifle (4.5 mm)\u2069"}, {false, u"Air Rifle (4.5 mm)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rightToLeft);
+        EXPECT_EQ(c.drawn, DirectionIsolated(displayName(*rifle, arabic), c.rightToLeft));
+    }
+}
+
 TEST_F(EventNameTest, EventsSortByDistanceThenByName)
 {
     auto pistol25 = event("A pistol", "SP", 25, 5.6F);
