@@ -56,7 +56,8 @@ private:
 
 } // namespace
 
-platform::Result<std::unique_ptr<CatalogReader>> CatalogReader::create(CatalogLocation location, CatalogTexts texts)
+platform::Result<std::unique_ptr<CatalogReader>> CatalogReader::create(CatalogLocation location,
+                                                                       SharedCatalogTexts texts)
 {
     auto guard = platform::kernel::SwmrgGuard::CreateGuard(location.runtimeFolder, kGuardName);
     if (!guard) {
@@ -66,7 +67,7 @@ platform::Result<std::unique_ptr<CatalogReader>> CatalogReader::create(CatalogLo
         new CatalogReader(std::move(location), std::move(texts), std::move(guard).value()));
 }
 
-CatalogReader::CatalogReader(CatalogLocation location, CatalogTexts texts,
+CatalogReader::CatalogReader(CatalogLocation location, SharedCatalogTexts texts,
                              std::unique_ptr<platform::kernel::SwmrgGuard> guard)
     : m_location(std::move(location)), m_texts(std::move(texts)), m_guard(std::move(guard))
 {
@@ -154,9 +155,10 @@ platform::Result<CatalogReader::Refresh> CatalogReader::refreshLocked()
 /// "%s" takes `subject`.
 Error CatalogReader::failure(HRESULT code, std::uint32_t text, std::uint32_t cause, const std::string& subject) const
 {
-    std::u16string told = m_texts.text(text);
+    const CatalogTexts texts = m_texts.current();
+    std::u16string told = texts.text(text);
     if (cause != 0) {
-        told += u'\n' + m_texts.format(cause, {platform::com::utf8ToUtf16(subject)});
+        told += u'\n' + texts.format(cause, {platform::com::utf8ToUtf16(subject)});
     }
     return Error{code, platform::com::utf16ToUtf8(told)};
 }

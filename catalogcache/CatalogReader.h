@@ -27,7 +27,8 @@ public:
 
     /// Creates or opens the guard; failures are told in the language of `texts`. Errors: those of the guard's lock
     /// file.
-    static platform::Result<std::unique_ptr<CatalogReader>> create(CatalogLocation location, CatalogTexts texts = {});
+    static platform::Result<std::unique_ptr<CatalogReader>> create(CatalogLocation location,
+                                                                   SharedCatalogTexts texts = {});
     ~CatalogReader();
     CatalogReader(const CatalogReader&) = delete;
     CatalogReader& operator=(const CatalogReader&) = delete;
@@ -50,13 +51,14 @@ public:
     std::uint32_t generation() const { return m_generation; }
 
 private:
-    CatalogReader(CatalogLocation location, CatalogTexts texts, std::unique_ptr<platform::kernel::SwmrgGuard> guard);
+    CatalogReader(CatalogLocation location, SharedCatalogTexts texts,
+                  std::unique_ptr<platform::kernel::SwmrgGuard> guard);
     platform::Result<Refresh> refreshLocked();
     platform::Error failure(HRESULT code, std::uint32_t text, std::uint32_t cause = 0,
                             const std::string& subject = {}) const;
 
     CatalogLocation m_location;
-    CatalogTexts m_texts;
+    SharedCatalogTexts m_texts;
     std::unique_ptr<platform::kernel::SwmrgGuard> m_guard;
     std::optional<GenerationPage> m_page; // Kept once opened.
     bool m_built = false;

@@ -162,7 +162,7 @@ TEST_F(CatalogReaderTest, APageWithNoRoomNamesTheFullFolderInTheReadersLanguage)
     ASSERT_EQ(0, ::ftruncate(fd, 4096));
     ::close(fd);
     const CatalogTexts texts(platform::lang::LanguageTable::parse("37126\tX map: 2\n37129\tX %s full").value());
-    const auto reader = CatalogReader::create(where, texts);
+    const auto reader = CatalogReader::create(where, SharedCatalogTexts(texts));
     ASSERT_TRUE(reader.hasValue());
     const auto refreshed = (*reader)->refresh();
     ASSERT_FALSE(refreshed.hasValue());
