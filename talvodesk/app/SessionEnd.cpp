@@ -32,9 +32,9 @@ SessionEnd::~SessionEnd()
 
 bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
 {
-    // The session manager's end reaches Qt as a quit from the window system, which would close the windows as the
-    // user does, with questions nobody answers.
-    if (watched == qGuiApp && event->type() == QEvent::Quit && event->spontaneous()) {
+    // The session manager's end reaches Qt as a quit sent to the application, which would close the windows as the
+    // user does, with questions nobody answers. The program never quits that way itself: its loop ends on its own.
+    if (watched == qGuiApp && event->type() == QEvent::Quit) {
         m_onEnd();
         return true;
     }

@@ -272,7 +272,9 @@ TEST_F(SessionEndProgramTest, ThePracticeIsKeptWhereAFolderTakesItAndToldAtTheNe
                           EXPECT_TRUE(frame.isVisible());
                           EXPECT_TRUE(frame.document().IsModified());
                       } else {
-                          frame.endSession();
+                          // What the session manager's last word does: a quit sent to the application.
+                          QEvent quit(QEvent::Quit);
+                          QCoreApplication::sendEvent(qApp, &quit);
                           EXPECT_FALSE(frame.isVisible());
                       }
                       kept = practicesIn(c.keptIn);
