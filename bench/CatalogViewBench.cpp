@@ -1,6 +1,8 @@
 // A shooter folder of 10,000 or 50,000 practices listed into the catalog view's model and sorted with the folder's
 // own order (newest first), warm (the cache unchanged since the last listing) and cold (the watcher changed the
-// cache just before, so the listing reads it again). Target: 50,000 under 50 ms, cold and warm.
+// cache just before, so the listing reads it again). Each record is as large as a user's: the unique name under the
+// catalog folder in a home folder, the event's and the shooter's full names, a comment and a position. Target:
+// 50,000 under 50 ms, cold and warm.
 #include "bench/support/Run.h"
 
 #include "catalogcache/GenerationPage.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -19,6 +22,26 @@ namespace {
 
 using namespace platform::shell;
 using platform::com::ComPtr;
+
+constexpr char16_t kEvent[] = u"Air Rifle 10 Meters";
+constexpr char16_t kShooter[] = u"Anna Kowalska";
+
+/// Practice `number` of `practices` as a user's catalog lists it, saved under its unique name.
+catalogcache::CatalogRecord userPractice(int number, int practices)
+{
+    // Distinct for up to 86,400 practices: the time of day alone tells them apart.
+    char name[64];
+    std::snprintf(name, sizeof name, "Anna Kowalska %02d-%02d-25 %02d-%02d-%02d.talvo", number % 28 + 1,
+                  number % 12 + 1, number % 24, number / 24 % 60, number / 1440 % 60);
+    catalogcache::CatalogRecord record = catalogcache::testsupport::practice(
+        platform::com::utf8ToUtf16(std::string("/home/anna.kowalska/Talvo catalog/") + name));
+    record.date = 46000 + (number * 7919 % practices) / 24.0; // Dates out of file order.
+    record.event = kEvent;
+    record.shooter = kShooter;
+    record.comments = u"Evening session after work; new sling position, light from the left window";
+    record.position = u"standing";
+    return record;
+}
 
 void listAndSortPractices(benchmark::State& state)
 {
@@ -31,9 +54,7 @@ void listAndSortPractices(benchmark::State& state)
     std::vector<catalogcache::CatalogRecord> records;
     std::size_t size = catalogcache::kHeaderSize;
     for (int i = 0; i < practices; ++i) {
-        catalogcache::CatalogRecord record = catalogcache::testsupport::practice(
-            platform::com::utf8ToUtf16("/catalog/Ann " + std::to_string(i) + ".talvo"));
-        record.date = 46000 + (i * 7919 % practices) / 24.0; // Dates out of file order.
+        catalogcache::CatalogRecord record = userPractice(i, practices);
         size += catalogcache::recordLength(record);
         records.push_back(std::move(record));
     }
@@ -50,7 +71,7 @@ void listAndSortPractices(benchmark::State& state)
         },
         u"talvowatch", [](const std::u16string&, const std::u16string&) {});
     ItemIdPtr list = ComputerIdList();
-    for (const char16_t* name : {u"Talvo Catalog", u"AR", u"Ann"}) {
+    for (const char16_t* name : {u"Talvo Catalog", kEvent, kShooter}) {
         list.reset(ILAppend(list.release(), ItemIdPtr(MakeCatalogItem(1, name)).get()));
     }
     auto shooter = platform::com::makeComObject<talvoshell::CTalvoFolder>(services);

@@ -1,8 +1,8 @@
 // The main frame: the start-up of the whole program, from exec to the main window's first paint, empty and with a
 // practice of 60, 5,000 or 10,000 real aimings (6 s jittered holds) named on its command line (target: under 300 ms,
 // and with 5,000 aimings at most three times the empty start; the program's resident memory at its first paint under
-// 80 MB), and one refresh of the command states, as the pure rule and as the window applies it to its actions
-// (target: under 50 us).
+// 80 MB; its own peak until then is reported beside it), and one refresh of the command states, as the pure rule and
+// as the window applies it to its actions (target: under 50 us).
 #include "bench/support/Aimings.h"
 #include "bench/support/Run.h"
 
@@ -23,13 +23,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <poll.h>
 #include <string>
-#include <sys/resource.h>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -75,11 +75,11 @@ constexpr int kPatienceMs = 20000;
 
 /// Runs talvodesk on the offscreen platform with its folders in `world`'s, opening the practice when there is one;
 /// answers once the program reports its first paint through its measurement hook (fd 3), or false when it ends or
-/// stalls without.
-bool startProgram(const FrameWorld& world, pid_t& pid)
+/// stalls without. The program then waits, its memory readable, until `probe` is closed.
+bool startProgram(const FrameWorld& world, pid_t& pid, int& probe)
 {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return false;
     }
     const std::string folder = world.folder.path().string();
@@ -92,42 +92,40 @@ bool startProgram(const FrameWorld& world, pid_t& pid)
         arguments.push_back(world.practice.string());
     }
     pid = platform::fs::testing::startProgram(TALVODESK_PROGRAM, arguments, settings,
-                                              {{3, {}, pipe[1]}, {1, "/dev/null"}, {2, "/dev/null"}});
-    ::close(pipe[1]);
-    pollfd ready{pipe[0], POLLIN, 0};
+                                              {{3, {}, ends[1]}, {1, "/dev/null"}, {2, "/dev/null"}});
+    ::close(ends[1]);
+    probe = ends[0];
+    pollfd ready{probe, POLLIN, 0};
     char painted = 0;
-    const bool reported = pid > 0 && ::poll(&ready, 1, kPatienceMs) == 1 && ::read(pipe[0], &painted, 1) == 1;
-    ::close(pipe[0]);
-    return reported;
+    return pid > 0 && ::poll(&ready, 1, kPatienceMs) == 1 && ::read(probe, &painted, 1) == 1;
 }
 
-/// The program's resident memory in kilobytes, as it stands; 0 once it is gone.
-long residentKb(pid_t pid)
+/// A figure of the running program's memory in kilobytes, "VmRSS" (resident now) or "VmHWM" (its peak since its
+/// exec, which the peak that wait4 answers is not: that counts the memory of the process that spawned it); 0 once
+/// it is gone.
+long memoryKb(pid_t pid, std::string_view figure)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
+        if (line.starts_with(figure) && line.size() > figure.size() && line[figure.size()] == ':') {
+            return std::atol(line.c_str() + figure.size() + 1);
         }
     }
     return 0;
 }
 
-/// Waits for the program to quit after its first paint, ending it when it does not; answers its peak resident
-/// memory in kilobytes.
-long reap(pid_t pid)
+/// Waits for the program to quit, ending it when it does not.
+void reap(pid_t pid)
 {
-    rusage usage{};
     for (int waited = 0; waited < kPatienceMs; waited += 10) {
-        if (::wait4(pid, nullptr, WNOHANG, &usage) != 0) {
-            return usage.ru_maxrss;
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) {
+            return;
         }
         ::usleep(10000);
     }
     ::kill(pid, SIGKILL);
-    ::wait4(pid, nullptr, 0, &usage);
-    return usage.ru_maxrss;
+    ::waitpid(pid, nullptr, 0);
 }
 
 void startUpToFirstPaint(benchmark::State& state)
@@ -138,13 +136,18 @@ void startUpToFirstPaint(benchmark::State& state)
     long paintedKb = 0;
     for (auto _ : state) {
         pid_t pid = -1;
-        const bool painted = startProgram(world, pid);
+        int probe = -1;
+        const bool painted = startProgram(world, pid, probe);
         state.PauseTiming();
         if (painted) {
-            paintedKb = std::max(paintedKb, residentKb(pid));
+            paintedKb = std::max(paintedKb, memoryKb(pid, "VmRSS"));
+            peakKb = std::max(peakKb, memoryKb(pid, "VmHWM"));
+        }
+        if (probe >= 0) {
+            ::close(probe); // The program quits.
         }
         if (pid > 0) {
-            peakKb = std::max(peakKb, reap(pid));
+            reap(pid);
         }
         if (!painted) {
             state.SkipWithError("the program ended or stalled before its first paint");

@@ -1,19 +1,22 @@
 // A full redraw of an 800 x 800 target control showing the 10 m air rifle face with 10 to 300 aimings, every one
 // with its breach and a 6 s trace drawn with the 2-pixel pen, each sample jittered as a held rifle's sensor reports
-// it; and the control's GetImage of that drawing, unchanged since the last. Targets: the redraw with 60 traced
-// aimings under 5 ms on one core and GetImage under 2 ms, the redraw of 300 under 12 ms; both grow linearly with the
-// aimings. Once drawn, outlines that did not change are copied from the control's coverage cache, as in every redraw
-// that does not move the view; the live case, the redraw when a practice's 60th aiming arrives, strokes only the new
-// trace. And the redraw after a zoom, at the whole face and zoomed in, which moves every point and so builds and
-// fills every outline afresh: target the first complete frame under 16.7 ms, the exact picture that replaces it
-// under 50 ms; and the zoom back to the level before: under 5 ms. Each with 10, 60 and 100 aimings, to show the
-// growth.
+// it; and the control's GetImage of that drawing, as the metafile the program's pictures ask for and as a bitmap,
+// unchanged since the last and after one more aiming arrived. Targets: the redraw with 60 traced aimings under 5 ms
+// on one core, the redraw of 300 under 12 ms; GetImage with 60 under 2 ms unchanged and under 5 ms after the
+// arrival; all grow linearly with the aimings. The program's own pictures, each drawn by a hidden target window made
+// for it as the report does, under 5 ms. Once drawn, outlines that did not change are copied from the control's
+// coverage cache, as in every redraw that does not move the view; the live case, the redraw when a practice's 60th
+// aiming arrives, strokes only the new trace. And the redraw after a zoom, at the whole face and zoomed in, which
+// moves every point and so builds and fills every outline afresh: target the first complete frame under 16.7 ms,
+// the exact picture that replaces it under 50 ms; and the zoom back to the level before: under 5 ms. Each with 10,
+// 60 and 100 aimings, to show the growth.
 #include "bench/support/Aimings.h"
 #include "bench/support/Run.h"
 
 #include "talvoboard/Register.h"
 #include "talvoboard/TargetWidget.h"
 #include "talvodata/Register.h"
+#include "talvodesk/views/HiddenTargetPictures.h"
 
 #include "interfaces/talvoboard/ITarget.h"
 #include "interfaces/talvoboard/ITargetWindow.h"
@@ -117,31 +120,50 @@ void fullRedraw(benchmark::State& state)
 }
 BENCHMARK(fullRedraw)->Arg(10)->Arg(60)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// A shot concludes the 60th aiming of a practice: the control shows it with the 59 drawn before. Each round's new
-// aiming is one the control has not drawn yet.
+/// The aimings of a practice whose last one arrives anew each round: those the control showed before, and one it
+/// has not drawn yet.
+class Arrivals {
+public:
+    explicit Arrivals(int shown)
+    {
+        const ComPtr<IEventParams> event = airRifle();
+        for (int i = 0; i < shown; ++i) {
+            m_shown.push_back(practiceAiming(event.get(), i));
+        }
+        for (int i = 0; i < 64; ++i) {
+            m_arriving.push_back(practiceAiming(event.get(), 1000 + i));
+        }
+    }
+
+    /// The control back at the aimings it showed before the arrival; untimed.
+    void showBefore(ITarget& target) const
+    {
+        (void)target.Clear(); // Cannot fail.
+        for (const ComPtr<IAiming>& aiming : m_shown) {
+            (void)target.Add(aiming.get()); // Added before: cannot fail.
+        }
+    }
+
+    IAiming* next() { return m_arriving[m_round++ % m_arriving.size()].get(); }
+
+private:
+    std::vector<ComPtr<IAiming>> m_shown;
+    std::vector<ComPtr<IAiming>> m_arriving;
+    std::size_t m_round = 0;
+};
+
+// A shot concludes the 60th aiming of a practice: the control shows it with the 59 drawn before.
 void redrawWithANewAiming(benchmark::State& state)
 {
     QWidget* widget = nullptr;
     const ComPtr<ITarget> target = targetWithAimings(59, widget);
-    const ComPtr<IEventParams> event = airRifle();
-    std::vector<ComPtr<IAiming>> drawn;
-    for (int i = 0; i < 59; ++i) {
-        drawn.push_back(practiceAiming(event.get(), i));
-    }
-    std::vector<ComPtr<IAiming>> arriving;
-    for (int i = 0; i < 64; ++i) {
-        arriving.push_back(practiceAiming(event.get(), 1000 + i));
-    }
+    Arrivals arrivals(59);
     QImage shown(kSide, kSide, QImage::Format_RGB32);
-    std::size_t round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        (void)target->Clear(); // Cannot fail.
-        for (const ComPtr<IAiming>& aiming : drawn) {
-            (void)target->Add(aiming.get()); // Added before: cannot fail.
-        }
+        arrivals.showBefore(*target);
         state.ResumeTiming();
-        (void)target->Add(arriving[round++ % arriving.size()].get());
+        (void)target->Add(arrivals.next());
         (void)target->Refresh();
         widget->render(&shown);
     }
@@ -215,18 +237,82 @@ void redrawAfterZoomBack(benchmark::State& state)
 }
 BENCHMARK(redrawAfterZoomBack)->ArgsProduct({{0, 8}, {10, 60, 100}})->Unit(benchmark::kMillisecond);
 
-void imageOfTarget(benchmark::State& state)
+enum class Image { Metafile, Bitmap };
+
+// GetImage of a control of traced aimings, unchanged since the picture before, or after one more aiming arrived:
+// the metafile the program's own pictures ask for, and the bitmap a host that shows the picture itself would.
+void imageOfTarget(benchmark::State& state, Image kind)
 {
+    const auto aimings = static_cast<int>(state.range(0));
+    const bool changed = state.range(1) != 0;
     QWidget* widget = nullptr;
-    const ComPtr<ITarget> target = targetWithAimings(60, widget);
-    for (auto _ : state) {
-        ComPtr<IDispatch> image;
-        benchmark::DoNotOptimize(target->GetImage(VARIANT_FALSE, image.put()));
+    const ComPtr<ITarget> target = targetWithAimings(aimings, widget);
+    Arrivals arrivals(aimings - 1);
+    const VARIANT_BOOL metafile = kind == Image::Metafile ? VARIANT_TRUE : VARIANT_FALSE;
+    const auto image = [&] {
+        ComPtr<IDispatch> drawn;
+        (void)target->GetImage(metafile, drawn.put()); // Checked once below: a sized window's image cannot fail.
+        return drawn;
+    };
+    // The picture before: the figure is of the next one.
+    if (!image()) {
+        state.SkipWithError("no image");
+        return;
     }
-    state.counters["target_ms"] = 2;
-    state.SetLabel("60 traced aimings, unchanged: target under 2 ms");
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            arrivals.showBefore(*target);
+            image();
+            state.ResumeTiming();
+            (void)target->Add(arrivals.next()); // Not added before: cannot fail.
+        }
+        benchmark::DoNotOptimize(image());
+    }
+    if (aimings == 60) {
+        state.counters["target_ms"] = changed ? 5 : 2;
+    }
+    state.SetLabel(changed ? "an aiming arrives: target with 60 under 5 ms" : "unchanged: target with 60 under 2 ms");
 }
-BENCHMARK(imageOfTarget)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(imageOfTarget, metafile, Image::Metafile)
+    ->ArgNames({"aimings", "changed"})
+    ->ArgsProduct({{10, 60, 300}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(imageOfTarget, bitmap, Image::Bitmap)
+    ->ArgNames({"aimings", "changed"})
+    ->ArgsProduct({{10, 60, 300}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The program's own pictures, as its report draws them: each by a hidden target window made for it, whose new
+// control draws everything afresh into a metafile; the practice's 60 match shots and a series of 10 without
+// traces, and one shot's page with its trace. Target: as a redraw after a change, under 5 ms.
+void hiddenTargetPicture(benchmark::State& state)
+{
+    const ComPtr<IEventParams> event = airRifle();
+    std::vector<ComPtr<IAiming>> aimings;
+    for (int i = 0; i < state.range(0); ++i) {
+        aimings.push_back(practiceAiming(event.get(), i));
+    }
+    QWidget parent;
+    talvodesk::HiddenTargetPictures pictures(&parent);
+    const talvodesk::TargetPicture picture{*event, aimings, {kSide, kSide}, 1, 0, 0, state.range(1) != 0, true};
+    for (auto _ : state) {
+        const ComPtr<IPicture> drawn = pictures.Draw(picture);
+        if (!drawn) {
+            state.SkipWithError("no picture");
+            return;
+        }
+        benchmark::DoNotOptimize(drawn.get());
+    }
+    state.counters["target_ms"] = 5;
+    state.SetLabel("a report's picture, drawn afresh: target under 5 ms");
+}
+BENCHMARK(hiddenTargetPicture)
+    ->ArgNames({"aimings", "trace"})
+    ->Args({1, 1})
+    ->Args({10, 0})
+    ->Args({60, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 // The real talvowatch program from its exec until its first index of a catalog of real practices is complete
 // (1,000 and 10,000 of them, 60 jittered 6 s aimings each, about 157 KB), against a plain read of every file of the
-// same catalog whole in the same run. Target: the watcher at most half the plain read. Run it pinned to two cores
-// (taskset -c 6,7), as a small desktop: the watcher's worker and its summary readers share them, the plain read runs
-// on one. The tray's libraries load once the first index is done; the CPU time counts them while the run lasts. The
-// CPU ratio compares the CPU time of both, which others' work on a busy machine does not stretch. Each runs with the
-// catalog in the page cache and with it dropped from the cache before every run.
+// same catalog whole in the same run. Target: the watcher at most half the plain read. The same for a catalog saved
+// without summaries, as a user upgrading from an earlier version has it: every file is read whole at the first
+// index; its ratio is reported, with no target. Run it pinned to two cores (taskset -c 6,7), as a small desktop: the
+// watcher's worker and its summary readers share them, the plain read runs on one. The tray's libraries load once
+// the first index is done; the CPU time counts them while the run lasts. The CPU ratio compares the CPU time of
+// both, which others' work on a busy machine does not stretch. Each runs with the catalog in the page cache and with
+// it dropped from the cache before every run.
 #include "bench/support/RealCatalog.h"
 
 #include "catalogcache/GenerationPage.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <compare>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -33,25 +36,43 @@ namespace fs = std::filesystem;
 
 constexpr int kPractices = 10000;
 
-/// The catalog, made once: the whole of it, and its "group 0" of a tenth.
+/// The arguments of every benchmark: the catalog's size, whether it is dropped from the page cache before each run,
+/// and whether its practices carry summaries.
+struct Arguments {
+    explicit Arguments(const benchmark::State& state)
+        : practices(static_cast<int>(state.range(0))), cold(state.range(1) != 0),
+          summaries(state.range(2) != 0 ? bench::Summaries::Saved : bench::Summaries::Absent)
+    {
+    }
+
+    int practices;
+    bool cold;
+    bench::Summaries summaries;
+
+    auto operator<=>(const Arguments&) const = default;
+};
+
+/// The catalogs, made once, with and without summaries: the whole of each, and its "group 0" of a tenth.
 struct Catalog {
     Catalog()
     {
         talvodata::registerClasses(platform::com::ClassTable::instance());
-        ready = bench::writeRealCatalog(root / "catalog", kPractices);
+        ready = bench::writeRealCatalog(root / "catalog", kPractices) &&
+                bench::writeRealCatalog(root / "catalog without summaries", kPractices, bench::Summaries::Absent);
     }
     ~Catalog() { fs::remove_all(root); }
 
-    fs::path folder(int practices) const
+    fs::path folder(const Arguments& arguments) const
     {
-        return practices == kPractices ? root / "catalog" : root / "catalog" / "group 0";
+        const fs::path whole =
+            root / (arguments.summaries == bench::Summaries::Saved ? "catalog" : "catalog without summaries");
+        return arguments.practices == kPractices ? whole : whole / "group 0";
     }
 
     fs::path root = fs::temp_directory_path() / ("talvo-watcher-bench-" + std::to_string(getpid()));
     bool ready = false;
-    using Key = std::pair<int, bool>;       // Catalog size, and whether it was out of the page cache.
-    std::map<Key, double> plainReadSeconds; // For the ratios.
-    std::map<Key, double> plainReadCpuSeconds;
+    std::map<Arguments, double> plainReadSeconds; // For the ratios.
+    std::map<Arguments, double> plainReadCpuSeconds;
 };
 
 Catalog& catalog()
@@ -113,8 +134,7 @@ bool prepared(benchmark::State& state)
 
 void plainReadOfEveryPractice(benchmark::State& state)
 {
-    const int practices = static_cast<int>(state.range(0));
-    const bool cold = state.range(1) != 0;
+    const Arguments arguments(state);
     if (!prepared(state)) {
         return;
     }
@@ -122,12 +142,12 @@ void plainReadOfEveryPractice(benchmark::State& state)
     double seconds = 0;
     double cpu = 0;
     for (auto _ : state) {
-        if (cold) {
-            dropFromPageCache(catalog().folder(practices));
+        if (arguments.cold) {
+            dropFromPageCache(catalog().folder(arguments));
         }
         const double cpuBefore = cpuSeconds(getpid());
         const double once = timed([&] {
-            for (const auto& entry : fs::recursive_directory_iterator(catalog().folder(practices))) {
+            for (const auto& entry : fs::recursive_directory_iterator(catalog().folder(arguments))) {
                 if (entry.is_regular_file()) {
                     const auto read = platform::fs::readWholeFile(entry.path());
                     bytes += read ? read->size() : 0;
@@ -139,14 +159,13 @@ void plainReadOfEveryPractice(benchmark::State& state)
         seconds += once;
     }
     benchmark::DoNotOptimize(bytes);
-    const Catalog::Key key{practices, cold};
-    catalog().plainReadSeconds[key] = seconds / static_cast<double>(state.iterations());
-    catalog().plainReadCpuSeconds[key] = cpu / static_cast<double>(state.iterations());
-    state.counters["us_per_practice"] = catalog().plainReadSeconds[key] * 1e6 / practices;
+    catalog().plainReadSeconds[arguments] = seconds / static_cast<double>(state.iterations());
+    catalog().plainReadCpuSeconds[arguments] = cpu / static_cast<double>(state.iterations());
+    state.counters["us_per_practice"] = catalog().plainReadSeconds[arguments] * 1e6 / arguments.practices;
 }
 BENCHMARK(plainReadOfEveryPractice)
-    ->ArgNames({"practices", "cold"})
-    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}})
+    ->ArgNames({"practices", "cold", "summaries"})
+    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -192,8 +211,7 @@ bool awaitIndex(const fs::path& home, int records, pid_t watcher)
 
 void watcherFromExecToIndexed(benchmark::State& state)
 {
-    const int practices = static_cast<int>(state.range(0));
-    const bool cold = state.range(1) != 0;
+    const Arguments arguments(state);
     if (!prepared(state)) {
         return;
     }
@@ -201,15 +219,15 @@ void watcherFromExecToIndexed(benchmark::State& state)
     double seconds = 0;
     double cpu = 0;
     for (auto _ : state) {
-        prepareHome(home, catalog().folder(practices));
-        if (cold) {
-            dropFromPageCache(catalog().folder(practices));
+        prepareHome(home, catalog().folder(arguments));
+        if (arguments.cold) {
+            dropFromPageCache(catalog().folder(arguments));
         }
         pid_t watcher = -1;
         bool indexed = false;
         const double once = timed([&] {
             watcher = startWatcher(home);
-            indexed = watcher > 0 && awaitIndex(home, practices, watcher);
+            indexed = watcher > 0 && awaitIndex(home, arguments.practices, watcher);
         });
         if (watcher > 0) {
             kill(watcher, SIGTERM);
@@ -228,18 +246,22 @@ void watcherFromExecToIndexed(benchmark::State& state)
     }
     const double perRun = seconds / static_cast<double>(state.iterations());
     const double cpuPerRun = cpu / static_cast<double>(state.iterations());
-    state.counters["us_per_practice"] = perRun * 1e6 / practices;
+    state.counters["us_per_practice"] = perRun * 1e6 / arguments.practices;
     state.counters["cpu_ms"] = cpuPerRun * 1e3;
-    const Catalog::Key key{practices, cold};
-    if (const auto plain = catalog().plainReadSeconds.find(key); plain != catalog().plainReadSeconds.end()) {
+    if (const auto plain = catalog().plainReadSeconds.find(arguments); plain != catalog().plainReadSeconds.end()) {
         state.counters["ratio_to_plain_read"] = perRun / plain->second;
-        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[key];
+        state.counters["cpu_ratio_to_plain_read"] = cpuPerRun / catalog().plainReadCpuSeconds[arguments];
     }
-    state.counters["target_ratio"] = 0.5;
+    if (arguments.summaries == bench::Summaries::Saved) {
+        state.counters["target_ratio"] = 0.5;
+        state.SetLabel("target: at most half the plain read");
+    } else {
+        state.SetLabel("saved without summaries, every file read whole: no target");
+    }
 }
 BENCHMARK(watcherFromExecToIndexed)
-    ->ArgNames({"practices", "cold"})
-    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}})
+    ->ArgNames({"practices", "cold", "summaries"})
+    ->ArgsProduct({{kPractices / 10, kPractices}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

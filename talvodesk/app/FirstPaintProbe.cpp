@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMainWindow>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,6 +33,10 @@ protected:
             [this] {
                 const char painted = 1;
                 [[maybe_unused]] const ssize_t written = ::write(m_fd, &painted, 1);
+                // The benchmark reads this process's memory while it still runs, then answers or closes its end.
+                char answer = 0;
+                while (::read(m_fd, &answer, 1) < 0 && errno == EINTR) {
+                }
                 ::close(m_fd);
                 CMessageLoop2::Quit(0);
             },
