@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a project header is included by any other spelling than its path from the repository root, or when a
-header in an `internal/` folder is included from outside the module that owns that folder.
+"""Fails when a project header is included by any other spelling than its path from the repository root, when a
+header in an `internal/` folder is included from outside the module that owns that folder, or when talvodesk
+includes one of talvodata's implementation headers outside the program's composition root.
 Usage: scripts/check-includes.py   (checks every tracked .h and .cpp)"""
 import os
 import re
@@ -11,6 +12,18 @@ os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 files = subprocess.run(['git', 'ls-files', '*.h', '*.cpp'], capture_output=True, text=True, check=True).stdout.split()
 tracked = set(files)
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# talvodesk reaches the document model through interfaces/ and the headers talvodata keeps for its users; the
+# classes behind them only where the program is put together, and in tests and the core's test support.
+TALVODATA_PUBLIC = {'talvodata/PracticeFileName.h'}
+COMPOSITION_ROOT = 'talvodesk/app/Program.cpp'
+
+
+def reachesTalvodataImplementation(path, target):
+    if not path.startswith('talvodesk/') or not target.startswith('talvodata/') or target in TALVODATA_PUBLIC:
+        return False
+    return path != COMPOSITION_ROOT and '/tests/' not in path and not path.startswith('talvodesk/core/testing/')
+
+
 faults = []
 for path in files:
     with open(path, encoding='utf-8') as source:
@@ -25,6 +38,8 @@ for path in files:
             owner = target.split('/internal/')[0] + '/'
             if not path.startswith(owner):
                 faults.append(f'{path}:{line}: "{target}" belongs inside {owner}')
+        if reachesTalvodataImplementation(path, target):
+            faults.append(f'{path}:{line}: "{target}" is talvodata\'s implementation, included only by {COMPOSITION_ROOT}')
 for fault in faults:
     print(fault, file=sys.stderr)
 if faults:

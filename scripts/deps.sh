@@ -13,10 +13,18 @@ talvo_packages=(
     bindfs
 )
 
-talvo_install_dependencies() {
+# What the arm64 build (scripts/arm64-build.sh) needs beside those: Debian's cross compiler, qemu-user to run what
+# it built, and the arm64 forms of the libraries below Qt.
+talvo_arm64_packages=(
+    g++-aarch64-linux-gnu qemu-user
+    libicu-dev:arm64 libusb-1.0-0-dev:arm64 libudev-dev:arm64 libopenal-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+)
+
+# talvo_install_packages <package>...: installs those that are missing, or says how.
+talvo_install_packages() {
     local missing=()
     local package
-    for package in "${talvo_packages[@]}"; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
@@ -32,6 +40,22 @@ talvo_install_dependencies() {
     echo "Installing ${missing[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+talvo_install_dependencies() {
+    talvo_install_packages "${talvo_packages[@]}"
+}
+
+talvo_install_arm64_dependencies() {
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "The arm64 libraries need multiarch. Run this once, then try again:" >&2
+            echo "  sudo dpkg --add-architecture arm64" >&2
+            return 1
+        fi
+        dpkg --add-architecture arm64
+    fi
+    talvo_install_packages "${talvo_arm64_packages[@]}"
 }
 
 # The tests that prove numbers are written in the C locale need a locale with a decimal comma to run in.

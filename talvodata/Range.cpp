@@ -1,5 +1,7 @@
 #include "talvodata/Range.h"
 
+#include "talvodata/internal/RangeLoops.h"
+
 #include "interfaces/talvodata/IEventParams.h"
 
 #include <algorithm>
@@ -7,14 +9,6 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
-#if defined(__clang__)
-#define _Bool bool // This C library's header names C's boolean type, which Clang does not take in C++.
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
-#include <type_traits>
 
 namespace talvodata {
 
@@ -37,44 +31,11 @@ template <typename Points> bool followsCurve(const Points& points, std::int64_t 
     return points.holds(index - 2) && points.validAt(index - 2) && points.validAt(index - 1) && points.validAt(index);
 }
 
-// The parabola through three samples (millimetres) of one axis at positions 0, 1, 2, taken at u and moved on along
-// its tangent by k samples.
-[[gnu::always_inline]] inline double alongCurve(double pa, double pb, double pc, double u, double k)
-{
-    const double linear = 2.0 * pb - 1.5 * pa - 0.5 * pc;
-    const double quadratic = 0.5 * pc + 0.5 * pa - pb;
-    return pa + linear * u + quadratic * u * u + (linear + 2.0 * quadratic * u) * k;
-}
-
-// The loops over a window's samples below each run over a few hundred of them in a row. The compiler vectorises
-// them, and those that statistics and steadiness spend most of their time in have a second build for processors with
-// AVX2, four lanes at a time. Every lane works exactly as a lone float or double would: no build fuses a multiply and
-// an add (neither target has FMA, and this file is built with -ffp-contract=off). The helpers that both builds share
-// are inlined into each, so that each is compiled for its target. Which build runs is what the C library found when
-// the process started: asking the processor again (cpuid, as compiler-made resolvers do at every load) traps to the
-// hypervisor on virtual machines and costs every program that loads this library a noticeable part of its start.
-const bool kAvx2 = CPU_FEATURE_ACTIVE(AVX2);
-
-template <typename Value>
-[[gnu::always_inline]] inline void hundredthsToMillimetres(const Value* values, std::int64_t count, double* millimetres)
-{
-    for (std::int64_t i = 0; i < count; ++i) {
-        millimetres[i] = static_cast<double>(values[i]) / 100.0;
-    }
-}
-
-[[gnu::target("avx2")]] void toMillimetresAvx2(const std::int16_t* values, std::int64_t count, double* millimetres)
-{
-    hundredthsToMillimetres(values, count, millimetres);
-}
-
+// Samples stored in 16 bits go through the fastest build of the loops the processor has; those stored in 32 bits
+// (values past 16 bits, or invalid samples) through the plain loops.
 void toMillimetres(const std::int16_t* values, std::int64_t count, double* millimetres)
 {
-    if (kAvx2) {
-        toMillimetresAvx2(values, count, millimetres);
-    } else {
-        hundredthsToMillimetres(values, count, millimetres);
-    }
+    rangeLoops().toMillimetres(values, count, millimetres);
 }
 
 void toMillimetres(const std::int32_t* values, std::int64_t count, double* millimetres)
@@ -82,107 +43,9 @@ void toMillimetres(const std::int32_t* values, std::int64_t count, double* milli
     hundredthsToMillimetres(values, count, millimetres);
 }
 
-/// The breaches `from`..`count` - 1 of one axis along the curve through each one's sample and the two before it
-/// (millimetres, `millimetres[-2]` on).
-[[gnu::always_inline]] inline void breachesAlongCurves(const double* millimetres, std::int64_t from, std::int64_t count,
-                                                       double k, float* breaches)
-{
-    const double u = 2.0; // Phase 1: the sample itself.
-    for (std::int64_t i = from; i < count; ++i) {
-        breaches[i] = static_cast<float>(alongCurve(millimetres[i - 2], millimetres[i - 1], millimetres[i], u, k));
-    }
-}
-
-[[gnu::target("avx2")]] void alongCurvesAvx2(const double* millimetres, std::int64_t from, std::int64_t count, double k,
-                                             float* breaches)
-{
-    breachesAlongCurves(millimetres, from, count, k, breaches);
-}
-
-void alongCurves(const double* millimetres, std::int64_t from, std::int64_t count, double k, float* breaches)
-{
-    if (kAvx2) {
-        alongCurvesAvx2(millimetres, from, count, k, breaches);
-    } else {
-        breachesAlongCurves(millimetres, from, count, k, breaches);
-    }
-}
-
-/// How many of the breaches (millimetres) lie within the circle.
-[[gnu::always_inline]] inline std::int64_t countInCircle(const SteadinessCircle& circle, const float* xs,
-                                                         const float* ys, std::size_t count)
-{
-    const float radiusSquared = circle.radius * circle.radius;
-    std::int32_t counted = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float dx = xs[i] - circle.centreX;
-        const float dy = ys[i] - circle.centreY;
-        counted += dx * dx + dy * dy <= radiusSquared ? 1 : 0;
-    }
-    return counted;
-}
-
-[[gnu::target("avx2")]] std::int64_t countWithinAvx2(const SteadinessCircle& circle, const float* xs, const float* ys,
-                                                     std::size_t count)
-{
-    return countInCircle(circle, xs, ys, count);
-}
-
-std::int64_t countWithin(const SteadinessCircle& circle, const float* xs, const float* ys, std::size_t count)
-{
-    return kAvx2 ? countWithinAvx2(circle, xs, ys, count) : countInCircle(circle, xs, ys, count);
-}
-
-/// What the statistics sum over one axis of a run of samples (hundredths).
-struct AxisSums {
-    /// The steps between neighbours, each as its size.
-    std::int64_t steps = 0;
-    std::int64_t sum = 0;
-    LONG min = std::numeric_limits<LONG>::max();
-    LONG max = std::numeric_limits<LONG>::min();
-};
-
-/// The sums of `count` samples of one axis. Whole numbers are summed wide, as an invalid sample (2147483647) inside a
-/// whole-trace window must not overflow; between 16-bit samples, though, a step fits 32 bits and so does the sum of
-/// 32,768 steps or samples, and those are summed narrow a batch at a time.
-template <typename Value> [[gnu::always_inline]] inline AxisSums sumAxis(const Value* values, std::int64_t count)
-{
-    using Whole = std::conditional_t<sizeof(Value) == 2, std::int32_t, std::int64_t>;
-    constexpr std::int64_t kBatch = 32768;
-    AxisSums sums;
-    for (std::int64_t from = 0; from < count; from += kBatch) {
-        const std::int64_t to = std::min(count, from + kBatch);
-        Whole steps = 0;
-        Whole sum = 0;
-        Value min = values[from];
-        Value max = values[from];
-        for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i) {
-            const Whole step = Whole{values[i]} - values[i - 1];
-            steps += step < 0 ? -step : step;
-        }
-        for (std::int64_t i = from; i < to; ++i) {
-            // Selects, not std::min and std::max: through their references the loop would not vectorise.
-            const Value value = values[i];
-            sum += value;
-            min = value < min ? value : min;
-            max = value > max ? value : max;
-        }
-        sums.steps += steps;
-        sums.sum += sum;
-        sums.min = std::min<LONG>(sums.min, min);
-        sums.max = std::max<LONG>(sums.max, max);
-    }
-    return sums;
-}
-
-[[gnu::target("avx2")]] AxisSums axisSumsAvx2(const std::int16_t* values, std::int64_t count)
-{
-    return sumAxis(values, count);
-}
-
 AxisSums axisSums(const std::int16_t* values, std::int64_t count)
 {
-    return kAvx2 ? axisSumsAvx2(values, count) : sumAxis(values, count);
+    return rangeLoops().axisSums(values, count);
 }
 
 AxisSums axisSums(const std::int32_t* values, std::int64_t count)
@@ -190,46 +53,14 @@ AxisSums axisSums(const std::int32_t* values, std::int64_t count)
     return sumAxis(values, count);
 }
 
-/// The length of the path through `count` samples (hundredths), in single precision and summed in sample order. The
-/// steps' lengths are taken a batch at a time in a loop of their own: a step between 16-bit samples fits 32 bits,
-/// and turns into the same float as its 64-bit value does.
-template <typename X, typename Y>
-[[gnu::always_inline]] inline float sumSteps(const X* xs, const Y* ys, std::int64_t count)
+float pathLength(const std::int16_t* xs, const std::int16_t* ys, std::int64_t count)
 {
-    using StepX = std::conditional_t<sizeof(X) == 2, std::int32_t, std::int64_t>;
-    using StepY = std::conditional_t<sizeof(Y) == 2, std::int32_t, std::int64_t>;
-    constexpr std::int64_t kBatch = 256;
-    std::array<float, kBatch> steps;
-    float length = 0;
-    for (std::int64_t from = 1; from < count; from += kBatch) {
-        const std::int64_t batch = std::min(kBatch, count - from);
-        const X* x = xs + from;
-        const Y* y = ys + from;
-        for (std::int64_t i = 0; i < batch; ++i) {
-            const auto stepX = static_cast<float>(StepX{x[i]} - x[i - 1]);
-            const auto stepY = static_cast<float>(StepY{y[i]} - y[i - 1]);
-            steps[static_cast<std::size_t>(i)] = std::sqrt(stepX * stepX + stepY * stepY);
-        }
-        for (std::int64_t i = 0; i < batch; ++i) {
-            length += steps[static_cast<std::size_t>(i)];
-        }
-    }
-    return length;
+    return rangeLoops().pathLength(xs, ys, count);
 }
 
 template <typename X, typename Y> float pathLength(const X* xs, const Y* ys, std::int64_t count)
 {
     return sumSteps(xs, ys, count);
-}
-
-[[gnu::target("avx2")]] float pathLengthAvx2(const std::int16_t* xs, const std::int16_t* ys, std::int64_t count)
-{
-    return sumSteps(xs, ys, count);
-}
-
-float pathLength(const std::int16_t* xs, const std::int16_t* ys, std::int64_t count)
-{
-    return kAvx2 ? pathLengthAvx2(xs, ys, count) : sumSteps(xs, ys, count);
 }
 
 } // namespace
@@ -612,8 +443,8 @@ HRESULT CRange::countInside(const Points& points, LONG coefficient, std::span<co
         toMillimetres(points.ys + offset, lead + count, millimetresY.data());
         // Before the read's third sample no curve can be followed.
         const std::int64_t curveFrom = 2 - lead;
-        alongCurves(millimetresX.data() + lead, curveFrom, count, k, breachesX.data());
-        alongCurves(millimetresY.data() + lead, curveFrom, count, k, breachesY.data());
+        rangeLoops().alongCurves(millimetresX.data() + lead, curveFrom, count, k, breachesX.data());
+        rangeLoops().alongCurves(millimetresY.data() + lead, curveFrom, count, k, breachesY.data());
         for (std::int64_t i = 0; i < count; ++i) {
             if constexpr (Points::kEveryHeldValid) {
                 if (i >= curveFrom) {
@@ -628,7 +459,8 @@ HRESULT CRange::countInside(const Points& points, LONG coefficient, std::span<co
                 static_cast<float>(millimetresY[static_cast<std::size_t>(lead + i)]);
         }
         for (std::size_t c = 0; c < circles.size(); ++c) {
-            inside[c] += countWithin(circles[c], breachesX.data(), breachesY.data(), static_cast<std::size_t>(count));
+            inside[c] += rangeLoops().countWithin(circles[c], breachesX.data(), breachesY.data(),
+                                                  static_cast<std::size_t>(count));
         }
     }
     return S_OK;

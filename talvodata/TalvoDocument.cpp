@@ -4,8 +4,8 @@
 #include "talvodata/CatalogPath.h"
 #include "talvodata/DocumentSummary.h"
 #include "talvodata/LegacyImport.h"
+#include "talvodata/PracticeFileName.h"
 #include "talvodata/ProgressRelay.h"
-#include "talvodata/UniqueName.h"
 
 #include "platform/com/BufferedStream.h"
 #include "platform/com/ClassTable.h"

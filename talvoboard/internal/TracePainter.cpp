@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace talvoboard {
 
@@ -200,10 +201,17 @@ void TracePainter::splitRun(IAimingTrace* trace, LONG a, LONG b, double phase, O
         FAILED(trace->_GetPoint(b, &x1, &y1)) || x0 == kInvalidSample || x1 == kInvalidSample) {
         return;
     }
-    // A phase outside the step (a shot between other samples, or a damaged file's 1e30) splits it at its nearer end.
-    const double at = std::clamp(phase, 0.0, 1.0);
-    const Point split{x0 + static_cast<LONG>(std::lround((static_cast<double>(x1) - x0) * at)),
-                      y0 + static_cast<LONG>(std::lround((static_cast<double>(y1) - y0) * at))};
+    // A phase outside 0..1 puts the split point before the step or past it, where it is drawn. Only a point off the
+    // plane's 32-bit hundredths (a damaged file's 1e30) is refused, as the breach refuses it: the step is then drawn
+    // as it is without a phase.
+    const double splitX = x0 + std::round((static_cast<double>(x1) - x0) * phase);
+    const double splitY = y0 + std::round((static_cast<double>(y1) - y0) * phase);
+    constexpr double kLargest = std::numeric_limits<LONG>::max();
+    if (!(std::fabs(splitX) <= kLargest && std::fabs(splitY) <= kLargest)) {
+        polyline({m_surface.toDevice({x0, y0}), m_surface.toDevice({x1, y1})}, before);
+        return;
+    }
+    const Point split{static_cast<LONG>(splitX), static_cast<LONG>(splitY)};
     polyline({m_surface.toDevice({x0, y0}), m_surface.toDevice(split)}, before);
     polyline({m_surface.toDevice(split), m_surface.toDevice({x1, y1})}, after);
 }

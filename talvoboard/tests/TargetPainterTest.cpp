@@ -128,14 +128,24 @@ TEST_F(TargetPainterTest, AHiddenShotIsCrossed)
 
 TEST_F(TargetPainterTest, TheStepOverTheShotIsSplitAtItsMicrophonePhase)
 {
-    // Samples every 6 mm up to the shot at x = 0; the step from -6 mm to 0 changes colour at the phase, a phase
-    // outside the step at its nearer end.
+    // Samples every 6 mm up to the shot at x = 0, where the trace ends: the step from -6 mm to 0 changes from green
+    // to red at -6 mm + round(6 mm x phase), which a phase outside 0..1 puts before the step or past the shot. Only
+    // a point off the plane is refused, and the step is drawn as without a phase.
+    constexpr COLORREF kNeither = 1; // Neither trace colour: nothing drawn there.
     struct Case {
         double phase;
-        COLORREF atMinus4point5; // Colours at -4.5 mm and -1.5 mm.
-        COLORREF atMinus1point5;
+        COLORREF at[4]; // At about -7.5, -5.3, -1.8 and +1.8 mm.
     };
-    for (const Case c : {Case{0.5, kGreen, kRed}, Case{-0.09375, kRed, kRed}, Case{1e30, kGreen, kGreen}}) {
+    const Case cases[] = {
+        {-0.5, {kRed, kRed, kRed, kNeither}},       // Split at -9 mm.
+        {-0.09375, {kGreen, kRed, kRed, kNeither}}, // At -6.56 mm, the phase this program writes.
+        {0, {kGreen, kRed, kRed, kNeither}},        // At -6 mm.
+        {0.5, {kGreen, kGreen, kRed, kNeither}},    // At -3 mm.
+        {1, {kGreen, kGreen, kGreen, kNeither}},    // At the shot.
+        {1.7, {kGreen, kGreen, kGreen, kRed}},      // At +4.2 mm, drawn back to the shot in red.
+        {1e30, {kGreen, kGreen, kGreen, kNeither}}, // Refused.
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);
         ASSERT_HR(S_OK, m_target->Clear());
         ASSERT_HR(S_OK, m_target->put_DisplayBreach(VARIANT_FALSE));
@@ -145,15 +155,14 @@ TEST_F(TargetPainterTest, TheStepOverTheShotIsSplitAtItsMicrophonePhase)
         ASSERT_HR(S_OK, aiming->AddShot2(VARIANT_FALSE, c.phase, shot.put()));
         ComPtr<IAimingTrace> trace;
         ASSERT_HR(S_OK, aiming->get_Trace(trace.put()));
-        for (LONG x = 600; x <= 6000; x += 600) {
-            ASSERT_HR(S_OK, trace->_Add(x, 0));
-        }
         ASSERT_HR(S_OK, trace->put_ReadOnly(VARIANT_TRUE));
         ASSERT_HR(S_OK, m_target->Add(aiming.get()));
         const QImage image = imageOf(m_target.get());
-        EXPECT_EQ(c.atMinus4point5, colorAt(image, 90, 96));
-        EXPECT_EQ(c.atMinus1point5, colorAt(image, 94, 96));
-        EXPECT_EQ(kRed, colorAt(image, 110, 96));
+        const int pixels[] = {87, 90, 94, 98};
+        for (std::size_t i = 0; i < std::size(pixels); ++i) {
+            const COLORREF color = colorAt(image, pixels[i], 96);
+            EXPECT_EQ(c.at[i], color == kRed || color == kGreen ? color : kNeither) << "at pixel " << pixels[i];
+        }
     }
 }
 

@@ -206,8 +206,10 @@ Fields fieldsOf(const Variant& value)
     const VARIANT& v = value.get();
     Fields fields{v.vt};
     if (v.vt == VT_BSTR) {
+        const UINT length = SysStringLen(v.bstrVal);
+        fields.reserve(2 + length);
         fields.push_back(v.bstrVal == nullptr);
-        fields.insert(fields.end(), v.bstrVal, v.bstrVal + SysStringLen(v.bstrVal));
+        fields.insert(fields.end(), v.bstrVal, v.bstrVal + length);
     } else if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal) {
         auto record = platform::com::makeComObject<platform::com::MemoryStream>();
         EXPECT_HR(S_OK, platform::com::writeObject(record.get(), v.punkVal));

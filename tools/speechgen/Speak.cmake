@@ -1,7 +1,8 @@
 # Puts one language's spoken sounds into FOLDER as <name><SUFFIX>.wav, with links <name><link>.wav to them for each
 # link suffix in LINKS ("|" between) of a language that speaks the same words, then touches STAMP. SPEECHGEN speaks
 # them with the espeak-ng VOICE from the word list WORDS; with a CACHE folder, what another build tree spoke from
-# the same recipe (this file and the files in RECIPE, "|" between), voice and words is taken from there instead.
+# the same recipe (this file and the files in RECIPE, "|" between), voice, words and espeak-ng release (as the
+# program ESPEAK names it) is taken from there instead.
 string(REPLACE "|" ";" recipe "${RECIPE}")
 string(REPLACE "|" ";" links "${LINKS}")
 set(key "${VOICE}")
@@ -9,6 +10,9 @@ foreach(file IN LISTS recipe ITEMS ${CMAKE_CURRENT_LIST_FILE} ${WORDS})
     file(SHA1 ${file} hash)
     string(APPEND key "\n${hash}")
 endforeach()
+# Another release of espeak-ng says the words otherwise; its library and its program come from one package.
+execute_process(COMMAND ${ESPEAK} --version OUTPUT_VARIABLE release)
+string(APPEND key "\n${release}")
 string(SHA1 key "${key}")
 string(RANDOM LENGTH 12 tag)
 if(CACHE)

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,7 +150,15 @@ private:
 
     std::shared_ptr<platform::sound::testing::RecordingBackend::Log> m_log =
         std::make_shared<platform::sound::testing::RecordingBackend::Log>();
-    std::map<std::vector<std::uint8_t>, std::string> m_names;
+    /// Sounds by their size, then byte for byte: not by std::vector's <=>, whose memcmp GCC 12 takes for one that
+    /// reads past the largest object there can be.
+    struct BySizeThenBytes {
+        bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const
+        {
+            return a.size() != b.size() ? a.size() < b.size() : std::memcmp(a.data(), b.data(), a.size()) < 0;
+        }
+    };
+    std::map<std::vector<std::uint8_t>, std::string, BySizeThenBytes> m_names;
 };
 
 TEST_F(ProgramSoundsTest, TheRangeOfficerOfSP1CallsLoadAttentionAndUnloadAroundTheSightingSeries)

@@ -181,6 +181,8 @@ private:
 
 } // namespace
 
+COptions::COptions() = default;
+
 platform::Status COptions::Load(const Key& root)
 {
     auto key = root.openSubkey(kOptionsKey);

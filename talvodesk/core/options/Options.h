@@ -37,7 +37,7 @@ inline constexpr std::uint32_t kOptionsChangedFiringPoint = 0x100;
 /// enforces no range); colours are COLORREF 0x00BBGGRR. Owner thread only (the user-interface thread).
 class COptions {
 public:
-    COptions() = default;
+    COptions();
 
     /// Opens (does not create) "Options" and takes each value that exists as a REG_DWORD of 4 bytes and
     /// "TraceColors" as a REG_BINARY of at least 32 bytes; every other field keeps its value. kErrorFileNotFound

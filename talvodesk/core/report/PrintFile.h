@@ -13,9 +13,9 @@ namespace talvodesk {
 /// "dd-mm-yy HH-MM-SS"; the name alone without that time (0 or outside the calendar). No locale takes part.
 std::u16string PracticePrintName(std::u16string_view shooterName, DATE firstMatchShot);
 
-/// The file a print to PDF named `name` is offered as: the name with every character a file name cannot hold on any
-/// system the file may be copied to made a hyphen, blanks and dots at its ends left off, and ".pdf" added;
-/// "Talvo.pdf" when nothing is left. It lies in `documents` when that is a folder, else in `home`.
+/// The file a print to PDF named `name` is offered as: the name cleaned as a practice's file name is (so it holds no
+/// character a file name cannot hold on any system the file may be copied to), blanks and dots at its end left off,
+/// and ".pdf" added; "Talvo.pdf" when nothing is left. It lies in `documents` when that is a folder, else in `home`.
 std::filesystem::path DefaultPrintFile(std::u16string_view name, const std::filesystem::path& documents,
                                        const std::filesystem::path& home);
 

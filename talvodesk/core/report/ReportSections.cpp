@@ -147,7 +147,7 @@ SeriesTable MeasureSeriesTable(platform::gfx::DrawContext& printer, const CGroup
     return table;
 }
 
-LONG AddStatisticsRowCells(PrintoutPage& page, platform::gfx::DrawContext& printer, const CStatisticsRow& row, Point at,
+void AddStatisticsRowCells(PrintoutPage& page, platform::gfx::DrawContext& printer, const CStatisticsRow& row, Point at,
                            const Font& font, const SeriesTable& table, const ReportUnits& units, bool biathlon)
 {
     const ShotListColumns& columns = ShotListColumnTable();
@@ -172,7 +172,6 @@ LONG AddStatisticsRowCells(PrintoutPage& page, platform::gfx::DrawContext& print
         }
         x += width;
     }
-    return height;
 }
 
 bool AddSeriesSection(ReportBuilder& builder, const CGroup& group, const SeriesTable& table, bool biathlon,
@@ -211,12 +210,11 @@ bool AddSeriesSection(ReportBuilder& builder, const CGroup& group, const SeriesT
         platform::gfx::DrawContext& printer = builder.printer();
         LONG y = tableTop;
         // The table's measured line heights place the rows, not each row's own.
-        (void)AddStatisticsRowCells(page, printer, serie->header, {tableLeft, y}, fonts.bold, table, units, biathlon);
+        AddStatisticsRowCells(page, printer, serie->header, {tableLeft, y}, fonts.bold, table, units, biathlon);
         y += table.boldLine;
         for (const CStatisticsRow& row : serie->rows) {
             if (row.shot) {
-                // The measured line height places the next.
-                (void)AddStatisticsRowCells(page, printer, row, {tableLeft, y}, fonts.normal, table, units, biathlon);
+                AddStatisticsRowCells(page, printer, row, {tableLeft, y}, fonts.normal, table, units, biathlon);
                 y += table.normalLine;
             }
         }
@@ -226,13 +224,10 @@ bool AddSeriesSection(ReportBuilder& builder, const CGroup& group, const SeriesT
         rule.rect = {tableLeft + table.columns[0] + units.pad, ruleTop, tableLeft + table.width - units.pad,
                      ruleTop + units.onePoint};
         const LONG totalTop = ruleTop + units.onePoint;
-        // The totals sit at the measured heights, as the rows above.
-        (void)AddStatisticsRowCells(page, printer, serie->total, {tableLeft, totalTop}, fonts.bold, table, units,
-                                    biathlon);
+        AddStatisticsRowCells(page, printer, serie->total, {tableLeft, totalTop}, fonts.bold, table, units, biathlon);
         if (closesGroup) {
-            // The same for the group's total.
-            (void)AddStatisticsRowCells(page, printer, group.total, {tableLeft, totalTop + table.boldLine}, fonts.bold,
-                                        table, units, biathlon);
+            AddStatisticsRowCells(page, printer, group.total, {tableLeft, totalTop + table.boldLine}, fonts.bold, table,
+                                  units, biathlon);
         }
         layout.top = blockTop + blockHeight;
     }

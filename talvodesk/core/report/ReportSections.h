@@ -50,8 +50,8 @@ SeriesTable MeasureSeriesTable(platform::gfx::DrawContext& printer, const CGroup
                                float formHeight);
 
 /// One row of a serie table from `at`, a cell per column in the column's alignment; a biathlon shot's result is
-/// its plate picture. Returns the row's height.
-LONG AddStatisticsRowCells(PrintoutPage& page, platform::gfx::DrawContext& printer, const CStatisticsRow& row,
+/// its plate picture.
+void AddStatisticsRowCells(PrintoutPage& page, platform::gfx::DrawContext& printer, const CStatisticsRow& row,
                            platform::gfx::Point at, const platform::gfx::Font& font, const SeriesTable& table,
                            const ReportUnits& units, bool biathlon);
 

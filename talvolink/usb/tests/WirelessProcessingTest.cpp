@@ -124,6 +124,7 @@ TEST(WirelessDecoderTest, StatusPackets)
 Bytes positionPacket(std::uint8_t kind, std::uint8_t counter, std::uint8_t side, const Bytes& tail = {})
 {
     Bytes p{0, kind, 0x01, 0x00, counter, side, 100, 0, 0xCE, 0xFF, 25, 0, 200, 0};
+    p.reserve(p.size() + tail.size());
     p.insert(p.end(), tail.begin(), tail.end());
     p[0] = static_cast<std::uint8_t>(p.size());
     return p;

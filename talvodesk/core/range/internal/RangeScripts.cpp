@@ -1,5 +1,7 @@
 #include "talvodesk/core/range/internal/RangeScripts.h"
 
+#include <utility>
+
 namespace talvodesk::internal {
 
 namespace {
@@ -72,6 +74,14 @@ RangeCondition matchShotsBelow(LONG value)
     return {RangeTest::MatchShotsBelow, value};
 }
 
+/// A step whose outcome is `then` when the condition holds, else `otherwise`. Made by a call rather than in place in
+/// the list of steps, where GCC 12 takes the outcomes for maybe uninitialised on the path that unwinds a half-made
+/// list.
+RangeStep either(int state, RangeUntil until, RangeOutcome then, RangeCondition condition, RangeOutcome otherwise)
+{
+    return {state, until, std::move(then), condition, std::move(otherwise)};
+}
+
 /// "SP1": the counter is the total of match shots expected.
 std::vector<RangeStep> sp1()
 {
@@ -85,7 +95,7 @@ std::vector<RangeStep> sp1()
         {7, after(5000), {{say(kAttention), kRed}}},
         {8, after(7000), {{kGreen, kOpen}}},
         {9, matchShotsOr(300000), {{kClosed, kOff, say(kUnload), kBookMatch}}},
-        {10, now(), {{counterPlus(5)}, 6}, matchShotsBelow(30), {}},
+        either(10, now(), {{counterPlus(5)}, 6}, matchShotsBelow(30), {}),
         {11, now(), {{kStop}, 0}},
     };
 }
@@ -98,25 +108,16 @@ std::vector<RangeStep> sp2(bool final)
         {1, now(), {{kOff, kClosed, kCalibrate, say(final ? kSightingLoad : kLoad), counter(1)}}},
         {2, after(5000), {{say(kAttention), kRed}}},
         {3, after(7000), {{kGreen, kOpen}}},
-        {4,
-         after(3200),
-         {{kClosed, kBookSighting, kOff, say(kUnload)}},
-         counterIs(5),
-         {{kClosed, kBookSighting, kRed, counterPlus(1)}, 3}},
+        either(4, after(3200), {{kClosed, kBookSighting, kOff, say(kUnload)}}, counterIs(5),
+               {{kClosed, kBookSighting, kRed, counterPlus(1)}, 3}),
         {5, now(), {{counter(1)}}},
-        {6,
-         continueChosen(),
-         {{kMatch, say(final ? kFirstMatchLoad : kLoad)}},
-         counterIs(1),
-         {{kMatch, say(final ? kNextMatchLoad : kLoad)}}},
+        either(6, continueChosen(), {{kMatch, say(final ? kFirstMatchLoad : kLoad)}}, counterIs(1),
+               {{kMatch, say(final ? kNextMatchLoad : kLoad)}}),
         {7, after(5000), {{say(kAttention), kRed}}},
         {8, after(7000), {{kGreen, kOpen}}},
-        {9,
-         after(3200),
-         {{kClosed, kBookMatch, kOff, say(kUnload)}},
-         counterMultipleOf(5),
-         {{kClosed, kBookMatch, kRed, counterPlus(1)}, 8}},
-        {10, now(), {}, counterIs(final ? 10 : 30), {{counterPlus(1)}, 6}},
+        either(9, after(3200), {{kClosed, kBookMatch, kOff, say(kUnload)}}, counterMultipleOf(5),
+               {{kClosed, kBookMatch, kRed, counterPlus(1)}, 8}),
+        either(10, now(), {}, counterIs(final ? 10 : 30), {{counterPlus(1)}, 6}),
         {11, now(), {{kStop}, 0}},
     };
 }
@@ -128,20 +129,14 @@ std::vector<RangeStep> n4tl3()
         {1, now(), {{kOff, kClosed, kCalibrate, counter(1)}}},
         {2, after(5000), {{kRed}}},
         {3, after(7000), {{kGreen, kOpen}}},
-        {4,
-         after(3000),
-         {{kClosed, kBookSighting, kOff}},
-         counterIs(4),
-         {{kClosed, kBookSighting, kRed, counterPlus(1)}, 3}},
+        either(4, after(3000), {{kClosed, kBookSighting, kOff}}, counterIs(4),
+               {{kClosed, kBookSighting, kRed, counterPlus(1)}, 3}),
         {5, now(), {{counter(1)}}},
         {6, continueChosen(), {{kMatch}}},
         {7, after(3000), {{kRed}}},
         {8, after(3000), {{kGreen, kOpen}}},
-        {9,
-         after(3000),
-         {{kClosed, kBookMatch, kOff}},
-         counterMultipleOf(4),
-         {{kClosed, kBookMatch, kRed, counterPlus(1)}, 8}},
+        either(9, after(3000), {{kClosed, kBookMatch, kOff}}, counterMultipleOf(4),
+               {{kClosed, kBookMatch, kRed, counterPlus(1)}, 8}),
         {10, now(), {{counterPlus(1)}, 6}},
     };
 }

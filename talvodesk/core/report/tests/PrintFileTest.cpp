@@ -41,10 +41,11 @@ TEST(PrintFileTest, TheOfferedFileIsAValidNameInTheDocumentsOrElseTheHomeFolder)
     };
     const Case cases[] = {
         {u"Print target tool", documents, documents / "Print target tool.pdf"},
-        {u"a\\b:c*d?e\"f<g>h|i\tj", documents, documents / "a-b-c-d-e-f-g-h-i-j.pdf"},
+        // Cleaned as the catalog cleans a practice's name.
+        {u"a\\b:c*d?e\"f<g>h|i\tj", documents, documents / "a.b.c.d.e.f.g.h.ij.pdf"},
         {u" .hidden. ", documents, documents / "hidden.pdf"},
         {u"", documents, documents / "Talvo.pdf"},
-        {u"./..", documents, documents / "-.pdf"},
+        {u"./..", documents, documents / "Talvo.pdf"},
         {u"Schütze", documents, documents / u"Schütze.pdf"},
         // No documents folder: the home folder.
         {u"Ann", documents / "missing", home / "Ann.pdf"},

@@ -42,6 +42,13 @@ const std::vector<ChartPoint>& pointsOf(const CChartImpl& chart, std::int32_t id
     return FindSeries(chart, id)->points;
 }
 
+/// The aim held at (x, y) from `before` samples before the shot. Made by a call rather than in place in a table of
+/// cases, where GCC 12 takes the shot's path for maybe uninitialised on the path that unwinds a half-made table.
+HeldShot heldAt(LONG x, LONG y, int before = 300)
+{
+    return {x, y, before};
+}
+
 class ChartGraphsTest : public ::testing::Test {
 protected:
     void open(const char* event, const std::vector<HeldShot>& shots)
@@ -88,15 +95,15 @@ TEST_F(ChartGraphsTest, DistanceFollowsTheCurrentShotFromTheCentreOfItsArea)
     };
     const Case cases[] = {
         // 5 mm from the centre snaps to ring 8; the second interval is off.
-        {"snapped", "AR10", {300, 400}, 1.0F, 3, 0, -1.0, kRing8, {-3, -4}, 5, {{kRing8, u"8"}, {22.75, u"1"}}},
+        {"snapped", "AR10", heldAt(300, 400), 1.0F, 3, 0, -1.0, kRing8, {-3, -4}, 5, {{kRing8, u"8"}, {22.75, u"1"}}},
         // 30 mm lies outside ring 1: the scale stays at the distance.
-        {"outside", "AR10", {3000, 0}, 1.0F, 3, 0, -1.0, 30, {-30, 0}, 30, {{0.25, u"10"}}},
+        {"outside", "AR10", heldAt(3000, 0), 1.0F, 3, 0, -1.0, 30, {-30, 0}, 30, {{0.25, u"10"}}},
         // The second interval of 3 s opens the window, the band stays at 1.5 s.
-        {"second", "AR10", {0, -1000, 800}, 1.5F, 3, 1, -3.0, 10.25, {0, 10}, 10, {{10.25, u"6"}}},
+        {"second", "AR10", heldAt(0, -1000, 800), 1.5F, 3, 1, -3.0, 10.25, {0, 10}, 10, {{10.25, u"6"}}},
         // Biathlon: the standing target's radius scales; the aim is 5 mm from the second circle's centre.
         {"biathlon",
          "BTLN",
-         {-16500 + 300, 400},
+         heldAt(-16500 + 300, 400),
          1.0F,
          3,
          0,

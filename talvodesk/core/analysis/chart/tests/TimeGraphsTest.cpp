@@ -214,29 +214,29 @@ TEST_F(TimeGraphsTest, CurrentShotSpeedUsesPartnersInsideTheRangeOnly)
 {
     // 200 Hz: partners lie 8 samples (40 ms) away, ahead for the first 9 samples of the range, behind after.
     const auto square = [](int k) { return std::pair<LONG, LONG>(k * k, 0); };
+    const auto still = [](int) { return std::pair<LONG, LONG>(500, 500); };
     const auto fast = [](int k) { return std::pair<LONG, LONG>(k * 6000, 0); }; // 480 mm in 40 ms
     struct Case {
         const char* name;
-        HeldShot shot;
-        std::vector<ChartPoint> points; // (sample, mm/s)
+        std::pair<LONG, LONG> (*aim)(int); // By the sample's index relative to the shot.
+        std::vector<ChartPoint> points;    // (sample, mm/s)
         double top;
     };
     const Case cases[] = {
         // Samples -11..0: -11..-8 look ahead, -7..-3 would look past the shot and are left out, -2..0 look back.
-        {"short",
-         {0, 0, 12, 0, true, false, 1, -1, square},
-         {{-11, 28}, {-10, 24}, {-9, 20}, {-8, 16}, {-2, 24}, {-1, 20}, {0, 16}},
-         40},
-        {"still", {500, 500, 12, 0}, {{-11, 0}, {-10, 0}, {-9, 0}, {-8, 0}, {-2, 0}, {-1, 0}, {0, 0}}, 20},
+        {"short", square, {{-11, 28}, {-10, 24}, {-9, 20}, {-8, 16}, {-2, 24}, {-1, 20}, {0, 16}}, 40},
+        {"still", still, {{-11, 0}, {-10, 0}, {-9, 0}, {-8, 0}, {-2, 0}, {-1, 0}, {0, 0}}, 20},
         // The squares of 48000 hundredths pass 32 bits.
         {"fast",
-         {0, 0, 12, 0, true, false, 1, -1, fast},
+         fast,
          {{-11, 12000}, {-10, 12000}, {-9, 12000}, {-8, 12000}, {-2, 12000}, {-1, 12000}, {0, 12000}},
          12000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open("AR10", {c.shot});
+        HeldShot held{0, 0, 12, 0};
+        held.path = c.aim;
+        open("AR10", {held});
         data.SetCurrentShot(shot(1).get());
         SpeedGraph graph(services);
         ASSERT_TRUE(graph.Recalculate(SpeedGraph::kAllParts));

@@ -1,4 +1,4 @@
-#include "talvodata/UniqueName.h"
+#include "talvodata/PracticeFileName.h"
 
 #include "platform/com/Bstr.h"
 #include "platform/time/OleDate.h"
@@ -8,19 +8,17 @@
 
 namespace talvodata {
 
-std::u16string cleanShooterName(std::u16string_view name)
+std::u16string cleanFileName(std::u16string_view text)
 {
-    constexpr std::size_t kLookedAt = 50;
     // Through the user's locale charset, UTF-8: every letter of any script stays, a lone surrogate does not.
-    const std::u16string mapped = platform::com::utf8ToUtf16(platform::com::utf16ToUtf8(name));
-    const std::u16string_view looked = std::u16string_view(mapped).substr(0, kLookedAt);
+    const std::u16string mapped = platform::com::utf8ToUtf16(platform::com::utf16ToUtf8(text));
     std::u16string result;
     auto appendSeparator = [&result](char16_t separator) {
         if (!result.empty() && result.back() != u' ' && result.back() != u'.') {
             result.push_back(separator);
         }
     };
-    for (const char16_t c : looked) {
+    for (const char16_t c : mapped) {
         if (c == u' ') {
             appendSeparator(u' ');
         } else if (std::u16string_view(u"\"*/:<>?\\|").find(c) != std::u16string_view::npos) {
@@ -32,6 +30,12 @@ std::u16string cleanShooterName(std::u16string_view name)
         }
     }
     return result;
+}
+
+std::u16string cleanShooterName(std::u16string_view name)
+{
+    constexpr std::size_t kLookedAt = 50;
+    return cleanFileName(name.substr(0, kLookedAt));
 }
 
 std::optional<std::string> uniqueNameTime(DATE time)
