@@ -35,7 +35,7 @@ std::vector<KeptPractice> TakeKeptPractices(const platform::registry::Key& root)
             }
         }
     }
-    // Left behind, they would be told again at every start.
+    // Told once; a note that cannot be removed is only told again at the next start, which loses nothing.
     (void)root.deleteSubkey(kKeptPractices);
     return kept;
 }
