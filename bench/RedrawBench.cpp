@@ -269,10 +269,17 @@ void imageOfTarget(benchmark::State& state, Image kind)
         }
         benchmark::DoNotOptimize(image());
     }
-    if (aimings == 60) {
+    // The program asks for metafiles; a bitmap after a change is a full redraw and its copy, shown without target.
+    const bool targeted = !changed || kind == Image::Metafile;
+    if (aimings == 60 && targeted) {
         state.counters["target_ms"] = changed ? 5 : 2;
     }
-    state.SetLabel(changed ? "an aiming arrives: target with 60 under 5 ms" : "unchanged: target with 60 under 2 ms");
+    if (!targeted) {
+        state.SetLabel("an aiming arrives: no target, the program asks for metafiles");
+    } else {
+        state.SetLabel(changed ? "an aiming arrives: target with 60 under 5 ms"
+                               : "unchanged: target with 60 under 2 ms");
+    }
 }
 BENCHMARK_CAPTURE(imageOfTarget, metafile, Image::Metafile)
     ->ArgNames({"aimings", "changed"})
