@@ -136,8 +136,7 @@ void CatalogWorker::makeFolder()
     }
     std::u16string text = m_services.tray.texts().format(
         catalogcache::kFolderProblemText, {utf8ToUtf16(m_folder.string()), utf8ToUtf16(error.message())});
-    // Logged; the tray shows it.
-    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, utf16ToUtf8(text)});
+    (void)platform::reportFailure(platform::Error{STG_E_PATHNOTFOUND, utf16ToUtf8(text)}); // Logged; the tray shows it.
     m_services.tray.setProblem(std::move(text));
 }
 

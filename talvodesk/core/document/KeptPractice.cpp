@@ -35,8 +35,8 @@ std::vector<KeptPractice> TakeKeptPractices(const platform::registry::Key& root)
             }
         }
     }
-    // Told once; a note that cannot be removed is only told again at the next start, which loses nothing.
-    (void)root.deleteSubkey(kKeptPractices);
+    // Told once; a note that cannot be removed is only told again at the next start.
+    (void)root.deleteSubkey(kKeptPractices); // Told twice at worst: nothing is lost.
     return kept;
 }
 

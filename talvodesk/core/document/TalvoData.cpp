@@ -187,7 +187,7 @@ public:
             comments += platform::com::viewOf(m_before.get().bstrVal);
         }
         // A copy without the note is still the practice.
-        (void)m_document.put_Value(m_name.get(), Variant::fromString(Bstr(comments)).get());
+        (void)m_document.put_Value(m_name.get(), Variant::fromString(Bstr(comments)).get()); // Note only.
     }
     ~CommentsNote()
     {

@@ -61,7 +61,7 @@ bool CTalvoAppModule::SwitchLanguage(LCID lcid, const Environment& environment)
     m_language = std::move(switched.m_language);
     if (environment.settingsRoot) {
         // Term writes it again and tells of a failure; meanwhile the other programs keep the language they show.
-        (void)environment.settingsRoot->setDword(u"Locale", m_lcid);
+        (void)environment.settingsRoot->setDword(u"Locale", m_lcid); // Written and told again at exit.
     }
     return true;
 }
